@@ -1,0 +1,11 @@
+# Every dependency is a Debian package installed by scripts/setup.
+find_package(PkgConfig REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
+add_library(vantrel_glm INTERFACE)
+target_include_directories(vantrel_glm SYSTEM INTERFACE ${GLM_INCLUDE_DIR})
+target_compile_definitions(vantrel_glm INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)

@@ -1,0 +1,131 @@
+#include "app/App.h"
+
+#include "app/PrefsCommand.h"
+#include "game/GameTypes.h"
+#include "platform/PlatformTypes.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneError.h"
+#include "platform/services/DataDirectory.h"
+#include "platform/services/MemoryStore.h"
+#include "platform/services/SqliteStore.h"
+#include "platform/window/SdlWindowSystem.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr float kLongestFrame = 0.1f;  // seconds; a longer stall (a breakpoint, a drag) is not simulated
+constexpr int kTargetFps = 60;
+
+// The content folder: --assets, else next to the executable (build and install layouts).
+fs::path findAssets(const std::string& requested) {
+    if (!requested.empty()) return requested;
+    std::vector<fs::path> candidates;
+    if (char* base = SDL_GetBasePath()) {
+        const fs::path dir(base);
+        SDL_free(base);
+        candidates = {dir / "assets", dir / ".." / "assets", dir / ".." / "share" / "vantrel" / "assets"};
+    }
+    candidates.push_back(fs::current_path() / "assets");
+    for (const fs::path& c : candidates)
+        if (fs::is_directory(c / "scenes")) return fs::weakly_canonical(c);
+    return {};
+}
+
+std::unique_ptr<KeyValueStore> openStore(const fs::path& dataDir) {
+    if (auto store = SqliteStore::open(dataDir)) return store;
+    Log::error("progress will not be saved this session");
+    return std::make_unique<MemoryStore>();
+}
+
+} // namespace
+
+int runApp(const Options& options) {
+    if (!options.error.empty()) {
+        std::cerr << "vantrel: " << options.error << "\n" << usageText();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+
+    const fs::path dataDir = options.dataDir.empty() ? defaultDataDirectory() : fs::path(options.dataDir);
+    if (dataDir.empty()) {
+        std::cerr << "vantrel: no data directory; pass --data-dir DIR\n";
+        return 1;
+    }
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (options.prefsCommand) Log::setConsoleQuiet(true);
+    Log::openFile((dataDir / "vantrel.log").string());
+
+    if (options.prefsCommand) {
+        auto store = SqliteStore::open(dataDir);
+        if (!store) return 1;
+        return runPrefsCommand(*store, options.prefsArgs, std::cout, std::cerr);
+    }
+
+    const fs::path assets = findAssets(options.assetsDir);
+    if (assets.empty() || !fs::is_directory(assets / "scenes")) {
+        Log::error("no content folder found (looked next to the executable); pass --assets DIR");
+        return 1;
+    }
+
+    ComponentRegistry registry;
+    registerPlatformTypes(registry);
+    registerGameTypes(registry);
+    Runtime runtime(registry, Assets(assets), openStore(dataDir));
+    Log::info("data in {}, content in {}", dataDir.string(), assets.string());
+
+    if (!options.headless) {
+        std::string error;
+        auto window = SdlWindowSystem::open(runtime, "Vantrel", 1280, 720, error);
+        if (!window) {
+            Log::error("cannot open a window ({}); run with --headless on a machine without a display", error);
+            return 1;
+        }
+        runtime.addSystem(std::move(window));
+    }
+
+    try {
+        runtime.loadSceneNow(options.scene);
+    } catch (const SceneError& e) {
+        Log::error("cannot load scene \"{}\": {}", options.scene, e.what());
+        return 1;
+    }
+
+    const bool fixedFrames = options.headless || options.frameTime;
+    const float fixedFrame = options.frameTime.value_or(kHeadlessFrame);
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    long frames = 0;
+    while (!runtime.quitRequested() && (!options.frames || frames < *options.frames)) {
+        float dt = fixedFrame;
+        if (!fixedFrames) {
+            const Uint64 now = SDL_GetPerformanceCounter();
+            dt = std::min(kLongestFrame, static_cast<float>((now - last) / ticks));
+            last = now;
+        }
+        runtime.frame(dt);
+        ++frames;
+        if (!options.headless) {
+            // The platform's target rate: sleep off what is left of the frame.
+            const double spent = (SDL_GetPerformanceCounter() - last) / ticks;
+            const double budget = 1.0 / kTargetFps;
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        }
+    }
+    runtime.prefs().save();
+    if (runtime.exitCode() != 0) return runtime.exitCode();
+    Log::info("stopped after {} frames", frames);
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asked for.
+struct Options {
+    bool headless = false;
+    std::string dataDir;
+    std::string assetsDir;
+    std::string scene = "Boot";
+    std::optional<long> frames;      // quit after this many frames
+    std::optional<float> frameTime;  // fixed seconds per frame; headless defaults to 1/60
+    bool help = false;
+
+    // `vantrel prefs ...`: the words after "prefs".
+    bool prefsCommand = false;
+    std::vector<std::string> prefsArgs;
+
+    std::string error;  // set when the command line is wrong
+};
+
+Options parseOptions(int argc, const char* const* argv);
+std::string usageText();

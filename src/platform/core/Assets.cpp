@@ -1,0 +1,99 @@
+#include "platform/core/Assets.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneError.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+Assets::Assets(fs::path root) : root_(std::move(root)) {}
+
+std::string Assets::displayPath(const fs::path& file) const {
+    std::error_code ec;
+    const fs::path relative = fs::relative(file, root_, ec);
+    if (ec || relative.empty() || *relative.begin() == "..") return file.string();
+    return (fs::path("assets") / relative).generic_string();
+}
+
+nlohmann::json Assets::readJson(const fs::path& file) const {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SceneError(displayPath(file) + ": cannot open the file");
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw SceneError(displayPath(file) + ": invalid JSON: " + e.what());
+    }
+}
+
+void Assets::indexScenes() {
+    scenesIndexed_ = true;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(root_ / "scenes", ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        nlohmann::json doc;
+        try {
+            doc = readJson(file);
+        } catch (const SceneError& e) {
+            // Still listed under its file name, so that loading it reports the real problem.
+            scenes_.emplace(file.stem().string(), file);
+            continue;
+        }
+        if (!doc.is_object() || !doc.contains("scene") || !doc["scene"].is_string()) continue;
+        const std::string name = doc["scene"].get<std::string>();
+        if (!scenes_.emplace(name, file).second)
+            Log::error("{}: scene \"{}\" is also declared by {}; that one is used", displayPath(file), name,
+                       displayPath(scenes_[name]));
+    }
+}
+
+std::optional<fs::path> Assets::sceneFile(const std::string& sceneName) {
+    if (!scenesIndexed_) indexScenes();
+    auto it = scenes_.find(sceneName);
+    if (it == scenes_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> Assets::sceneNames() {
+    if (!scenesIndexed_) indexScenes();
+    std::vector<std::string> out;
+    for (auto& [name, file] : scenes_) out.push_back(name);
+    return out;
+}
+
+void Assets::indexTemplates() {
+    templatesIndexed_ = true;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "templates", ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        // Indexed by file name; the declared name is checked when the template loads.
+        templateFiles_.emplace(entry.path().stem().string(), entry.path());
+    }
+}
+
+std::shared_ptr<const Template> Assets::loadTemplate(const std::string& name) {
+    if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+    if (!templatesIndexed_) indexTemplates();
+    auto file = templateFiles_.find(name);
+    if (file == templateFiles_.end()) throw SceneError("no template named \"" + name + "\" in assets/templates");
+    nlohmann::json doc = readJson(file->second);
+    const std::string shown = displayPath(file->second);
+    if (!doc.is_object()) throw SceneError(shown + ": a template file holds an object");
+    if (!doc.contains("template") || doc["template"] != name)
+        throw SceneError(shown + ": the file must declare \"template\": \"" + name + "\"");
+    if (!doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty())
+        throw SceneError(shown + ": a template needs a non-empty \"objects\" list");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "template" && it.key() != "objects")
+            throw SceneError(shown + ": unknown key \"" + it.key() + "\" in a template file");
+    auto t = std::make_shared<const Template>(name, shown, std::move(doc["objects"]));
+    templates_.emplace(name, t);
+    return t;
+}

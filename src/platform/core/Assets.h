@@ -1,0 +1,54 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A parsed template file: objects (one root) that Scene::instantiate copies into the scene.
+class Template {
+public:
+    Template(std::string name, std::string file, nlohmann::json objects)
+        : name_(std::move(name)), file_(std::move(file)), objects_(std::move(objects)) {}
+    const std::string& name() const { return name_; }
+    const std::string& file() const { return file_; }  // for error messages
+    const nlohmann::json& objects() const { return objects_; }
+
+private:
+    std::string name_;
+    std::string file_;
+    nlohmann::json objects_;
+};
+
+// The content folder: scene files under scenes/ (found by the scene name they declare) and template
+// files under templates/ (found by their template name).
+class Assets {
+public:
+    explicit Assets(std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return root_; }
+    std::optional<std::filesystem::path> sceneFile(const std::string& sceneName);
+    std::vector<std::string> sceneNames();
+    // Parsed once and shared; throws SceneError when missing or bad.
+    std::shared_ptr<const Template> loadTemplate(const std::string& name);
+
+    // Parses a JSON file; throws SceneError naming the file (and the line of a syntax error).
+    nlohmann::json readJson(const std::filesystem::path& file) const;
+    // The path as messages show it: "assets/scenes/Boot.json".
+    std::string displayPath(const std::filesystem::path& file) const;
+
+private:
+    void indexScenes();
+    void indexTemplates();
+
+    std::filesystem::path root_;
+    bool scenesIndexed_ = false;
+    bool templatesIndexed_ = false;
+    std::map<std::string, std::filesystem::path> scenes_;
+    std::map<std::string, std::filesystem::path> templateFiles_;
+    std::map<std::string, std::shared_ptr<const Template>> templates_;
+};

@@ -1,0 +1,373 @@
+#pragma once
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SceneError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+using Json = nlohmann::json;
+
+class Component;
+class ComponentRegistry;
+class GameObject;
+class Runtime;
+class Template;
+class Transform;
+
+// A handler found on a component, with the argument kind it takes.
+struct BoundHandler {
+    enum class Arg { None, Int, String };
+    Arg arg = Arg::None;
+    std::function<void()> none;
+    std::function<void(int)> withInt;
+    std::function<void(const std::string&)> withString;
+    explicit operator bool() const { return none || withInt || withString; }
+};
+
+// What codecs see while a component's fields are read from or written to data: where they are (for
+// error messages) and how references to other objects are resolved.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+
+    // Resolution of a reference happens once every object of the file or copy exists. `assign`
+    // receives the target (null for a null reference) and returns an error text, or "" when fine.
+    using Assign = std::function<std::string(GameObject* object, Component* component)>;
+    virtual void deferReference(const Json& value, Assign assign) = 0;
+    // The data form of a reference to `object` (or to `component` on it).
+    virtual Json writeReference(const GameObject* object, const Component* component) = 0;
+
+    virtual Runtime& runtime() = 0;
+    virtual const ComponentRegistry& registry() = 0;
+
+    // Throws a SceneError naming the current file, object, component and field.
+    [[noreturn]] void fail(const std::string& what) const;
+    std::string location() const;
+
+    std::string file;
+    std::string objectId;
+    std::string componentType;
+    std::vector<std::string> fieldPath;
+};
+
+// The visitor a component's describe() runs over its fields and handlers:
+//   void ParkIt::describe(Fields& f) { f("CountDown", CountDown)("greenLine", greenLine); }
+// The same declaration reads scene data, writes copies and finds handlers for button bindings.
+class Fields {
+public:
+    enum class Mode { Read, Write, FindHandler };
+
+    Fields(Mode mode, FieldContext& context, Json& data, Component* self = nullptr)
+        : mode_(mode), context_(context), data_(data), self_(self) {}
+
+    template <class T>
+    Fields& operator()(const char* name, T& value);
+
+    template <class C>
+    Fields& handler(const char* name, void (C::*method)());
+    template <class C>
+    Fields& handler(const char* name, void (C::*method)(int));
+    template <class C>
+    Fields& handler(const char* name, void (C::*method)(std::string));
+    template <class C>
+    Fields& handler(const char* name, void (C::*method)(const std::string&));
+
+    Mode mode() const { return mode_; }
+    FieldContext& context() { return context_; }
+    // Read mode: the data's keys that no field claimed.
+    std::vector<std::string> unclaimedKeys(const std::set<std::string>& ignore = {}) const;
+    // FindHandler mode.
+    void wantHandler(std::string name) { wanted_ = std::move(name); }
+    const BoundHandler& foundHandler() const { return found_; }
+
+private:
+    template <class C>
+    C* selfAs() const {
+        return dynamic_cast<C*>(self_);
+    }
+
+    Mode mode_;
+    FieldContext& context_;
+    Json& data_;
+    Component* self_;
+    std::set<std::string> claimed_;
+    std::string wanted_;
+    BoundHandler found_;
+};
+
+// How a field type is read from and written to data. Specialise for new field types.
+template <class T>
+struct FieldCodec;
+
+namespace fields_detail {
+std::string kindOf(const Json& value);
+std::string typeName(FieldContext& context, const std::type_info& type);
+template <class T>
+concept Describable = requires(T& t, Fields& f) { t.describe(f); };
+} // namespace fields_detail
+
+template <>
+struct FieldCodec<bool> {
+    static void read(const Json& j, bool& v, FieldContext& c) {
+        if (!j.is_boolean()) c.fail("expected true or false, got " + fields_detail::kindOf(j));
+        v = j.get<bool>();
+    }
+    static Json write(const bool& v, FieldContext&) { return v; }
+};
+
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct FieldCodec<T> {
+    static void read(const Json& j, T& v, FieldContext& c) {
+        if (!j.is_number_integer()) c.fail("expected a whole number, got " + fields_detail::kindOf(j));
+        if (j.is_number_unsigned()) {
+            const auto u = j.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) c.fail("number out of range");
+            v = static_cast<T>(u);
+            return;
+        }
+        const auto s = j.get<std::int64_t>();
+        if (s < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+            (s > 0 && static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+            c.fail("number out of range");
+        v = static_cast<T>(s);
+    }
+    static Json write(const T& v, FieldContext&) { return v; }
+};
+
+template <class T>
+    requires std::is_floating_point_v<T>
+struct FieldCodec<T> {
+    static void read(const Json& j, T& v, FieldContext& c) {
+        if (!j.is_number()) c.fail("expected a number, got " + fields_detail::kindOf(j));
+        v = j.get<T>();
+    }
+    static Json write(const T& v, FieldContext&) { return v; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static void read(const Json& j, std::string& v, FieldContext& c) {
+        if (!j.is_string()) c.fail("expected a text, got " + fields_detail::kindOf(j));
+        v = j.get<std::string>();
+    }
+    static Json write(const std::string& v, FieldContext&) { return v; }
+};
+
+// Enums are written as their number unless the enum provides names through
+//   inline const std::vector<std::string>& enumNames(MyEnum) { ... }   (found by argument lookup)
+template <class T>
+    requires std::is_enum_v<T>
+struct FieldCodec<T> {
+    using U = std::underlying_type_t<T>;
+    static constexpr bool kNamed = requires(T t) { enumNames(t); };
+    static void read(const Json& j, T& v, FieldContext& c) {
+        if constexpr (kNamed) {
+            if (j.is_string()) {
+                const auto& names = enumNames(T{});
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    if (names[i] == j.get<std::string>()) {
+                        v = static_cast<T>(i);
+                        return;
+                    }
+                }
+                c.fail("unknown value \"" + j.get<std::string>() + "\"");
+            }
+        }
+        U raw{};
+        FieldCodec<U>::read(j, raw, c);
+        v = static_cast<T>(raw);
+    }
+    static Json write(const T& v, FieldContext&) {
+        if constexpr (kNamed) {
+            const auto& names = enumNames(T{});
+            const auto i = static_cast<std::size_t>(v);
+            if (i < names.size()) return names[i];
+        }
+        return static_cast<U>(v);
+    }
+};
+
+namespace fields_detail {
+void readFloats(const Json& j, float* out, std::size_t minCount, std::size_t maxCount, FieldContext& c);
+}
+
+template <glm::length_t N>
+struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
+    using V = glm::vec<N, float, glm::defaultp>;
+    static void read(const Json& j, V& v, FieldContext& c) { fields_detail::readFloats(j, &v[0], N, N, c); }
+    static Json write(const V& v, FieldContext&) {
+        Json out = Json::array();
+        for (glm::length_t i = 0; i < N; ++i) out.push_back(v[i]);
+        return out;
+    }
+};
+
+// Rotations are written as Euler degrees [pitch, yaw, roll].
+template <>
+struct FieldCodec<Quat> {
+    static void read(const Json& j, Quat& v, FieldContext& c);
+    static Json write(const Quat& v, FieldContext&);
+};
+
+// Colours are [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+    static void read(const Json& j, Color& v, FieldContext& c);
+    static Json write(const Color& v, FieldContext&);
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static void read(const Json& j, std::vector<T>& v, FieldContext& c) {
+        if (!j.is_array()) c.fail("expected a list, got " + fields_detail::kindOf(j));
+        v.clear();
+        v.resize(j.size());  // sized once: deferred references keep pointing at these elements
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            c.fieldPath.push_back("[" + std::to_string(i) + "]");
+            FieldCodec<T>::read(j[i], v[i], c);
+            c.fieldPath.pop_back();
+        }
+    }
+    static Json write(const std::vector<T>& v, FieldContext& c) {
+        Json out = Json::array();
+        for (const T& e : v) out.push_back(FieldCodec<T>::write(e, c));
+        return out;
+    }
+};
+
+// Nested value types with their own describe(Fields&).
+template <fields_detail::Describable T>
+    requires(!std::is_base_of_v<Component, T>)
+struct FieldCodec<T> {
+    static void read(const Json& j, T& v, FieldContext& c) {
+        if (!j.is_object()) c.fail("expected an object, got " + fields_detail::kindOf(j));
+        Json copy = j;
+        Fields f(Fields::Mode::Read, c, copy);
+        v.describe(f);
+        for (const std::string& key : f.unclaimedKeys()) {
+            c.fieldPath.push_back(key);
+            c.fail("unknown field");
+        }
+    }
+    static Json write(const T& v, FieldContext& c) {
+        Json out = Json::object();
+        Fields f(Fields::Mode::Write, c, out);
+        const_cast<T&>(v).describe(f);
+        return out;
+    }
+};
+
+template <>
+struct FieldCodec<Ref<GameObject>> {
+    static void read(const Json& j, Ref<GameObject>& v, FieldContext& c);
+    static Json write(const Ref<GameObject>& v, FieldContext& c);
+};
+
+template <>
+struct FieldCodec<Ref<Transform>> {
+    static void read(const Json& j, Ref<Transform>& v, FieldContext& c);
+    static Json write(const Ref<Transform>& v, FieldContext& c);
+};
+
+// A reference to a component is written as the id of its object; the first component of the field's
+// type on that object is taken.
+template <class T>
+    requires std::is_base_of_v<Component, T>
+struct FieldCodec<Ref<T>> {
+    static void read(const Json& j, Ref<T>& v, FieldContext& c) {
+        c.deferReference(j, [&v, &c](GameObject* object, Component* component) -> std::string {
+            v.reset();
+            if (!object) return {};
+            T* found = component ? dynamic_cast<T*>(component) : nullptr;
+            if (!found) found = findOn(object);
+            if (!found) return "has no component " + fields_detail::typeName(c, typeid(T));
+            v = Ref<T>::of(found);
+            return {};
+        });
+    }
+    static Json write(const Ref<T>& v, FieldContext& c) {
+        T* target = v.get();
+        return target ? c.writeReference(&ownerOf(target), target) : Json();
+    }
+
+private:
+    static T* findOn(GameObject* object) { return object->getComponent<T>(); }
+    static GameObject& ownerOf(T* target) { return target->gameObject(); }
+};
+
+// A reference to a template file by its template name.
+template <>
+struct FieldCodec<std::shared_ptr<const Template>> {
+    static void read(const Json& j, std::shared_ptr<const Template>& v, FieldContext& c);
+    static Json write(const std::shared_ptr<const Template>& v, FieldContext& c);
+};
+
+template <class T>
+Fields& Fields::operator()(const char* name, T& value) {
+    if (mode_ == Mode::Read) {
+        auto it = data_.find(name);
+        if (it != data_.end()) {
+            claimed_.insert(name);
+            context_.fieldPath.push_back(name);
+            FieldCodec<T>::read(*it, value, context_);
+            context_.fieldPath.pop_back();
+        }
+    } else if (mode_ == Mode::Write) {
+        context_.fieldPath.push_back(name);
+        data_[name] = FieldCodec<T>::write(value, context_);
+        context_.fieldPath.pop_back();
+    }
+    return *this;
+}
+
+template <class C>
+Fields& Fields::handler(const char* name, void (C::*method)()) {
+    if (mode_ == Mode::FindHandler && !found_ && wanted_ == name)
+        if (C* self = selfAs<C>()) {
+            found_.arg = BoundHandler::Arg::None;
+            found_.none = [self, method] { (self->*method)(); };
+        }
+    return *this;
+}
+
+template <class C>
+Fields& Fields::handler(const char* name, void (C::*method)(int)) {
+    if (mode_ == Mode::FindHandler && !found_ && wanted_ == name)
+        if (C* self = selfAs<C>()) {
+            found_.arg = BoundHandler::Arg::Int;
+            found_.withInt = [self, method](int v) { (self->*method)(v); };
+        }
+    return *this;
+}
+
+template <class C>
+Fields& Fields::handler(const char* name, void (C::*method)(std::string)) {
+    if (mode_ == Mode::FindHandler && !found_ && wanted_ == name)
+        if (C* self = selfAs<C>()) {
+            found_.arg = BoundHandler::Arg::String;
+            found_.withString = [self, method](const std::string& v) { (self->*method)(v); };
+        }
+    return *this;
+}
+
+template <class C>
+Fields& Fields::handler(const char* name, void (C::*method)(const std::string&)) {
+    if (mode_ == Mode::FindHandler && !found_ && wanted_ == name)
+        if (C* self = selfAs<C>()) {
+            found_.arg = BoundHandler::Arg::String;
+            found_.withString = [self, method](const std::string& v) { (self->*method)(v); };
+        }
+    return *this;
+}

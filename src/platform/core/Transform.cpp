@@ -1,0 +1,171 @@
+#include "platform/core/Transform.h"
+
+#include "platform/core/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Keeps divisions by a scale finite when an axis is scaled to (almost) nothing.
+Vec3 nonZero(const Vec3& s) {
+    auto fix = [](float v) { return std::abs(v) < 1e-6f ? (v < 0 ? -1e-6f : 1e-6f) : v; };
+    return {fix(s.x), fix(s.y), fix(s.z)};
+}
+} // namespace
+
+Transform* Transform::child(int index) const {
+    return index >= 0 && index < childCount() ? children_[static_cast<size_t>(index)] : nullptr;
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : at->children_) {
+            if (c->gameObject().name() == part) {
+                next = c;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(at);
+}
+
+Transform& Transform::root() {
+    Transform* at = this;
+    while (at->parent_) at = at->parent_;
+    return *at;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+    for (const Transform* at = this; at; at = at->parent_) {
+        if (at == &ancestor) return true;
+    }
+    return false;
+}
+
+int Transform::siblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+
+void Transform::detachFromParent() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = nullptr;
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent && parent->isChildOf(*this)) return; // would make a cycle
+    const Vec3 worldPos = position();
+    const Quat worldRot = rotation();
+    const Vec3 worldScale = lossyScale();
+    const bool wasActive = owner_.activeInHierarchy();
+    detachFromParent();
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        setPositionAndRotation(worldPos, worldRot);
+        localScale_ = worldScale / nonZero(parent_ ? parent_->lossyScale() : Vec3(1));
+    }
+    markChanged();
+    owner_.hierarchyActivationChanged(wasActive);
+}
+
+void Transform::markChanged() {
+    hasChanged = true;
+    for (Transform* c : children_) c->markChanged();
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    markChanged();
+}
+
+void Transform::setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    markChanged();
+}
+
+void Transform::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    markChanged();
+}
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::setPosition(const Vec3& p) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    markChanged();
+}
+
+void Transform::setRotation(const Quat& q) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    markChanged();
+}
+
+void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
+    setPosition(p);
+    setRotation(q);
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1), localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vec3 Transform::transformPoint(const Vec3& local) const {
+    const Vec3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
+    return parent_ ? parent_->transformPoint(inParent) : inParent;
+}
+
+Vec3 Transform::transformVector(const Vec3& local) const {
+    const Vec3 inParent = localRotation_ * (localScale_ * local);
+    return parent_ ? parent_->transformVector(inParent) : inParent;
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+    const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
+    return (glm::inverse(localRotation_) * (inParent - localPosition_)) / nonZero(localScale_);
+}
+
+void Transform::translate(const Vec3& delta, Space space) {
+    setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
+}
+
+void Transform::rotate(const Vec3& eulerDegrees, Space space) {
+    const Quat delta = math::fromEuler(eulerDegrees);
+    if (space == Space::Self) {
+        setLocalRotation(localRotation_ * delta);
+    } else {
+        setRotation(delta * rotation());
+    }
+}
+
+void Transform::lookAt(const Vec3& worldTarget, const Vec3& worldUp) {
+    const Vec3 dir = worldTarget - position();
+    if (glm::length(dir) < 1e-6f) return;
+    // glm's quatLookAt looks down -z; our forward is +z.
+    setRotation(glm::quatLookAtLH(glm::normalize(dir), worldUp));
+}

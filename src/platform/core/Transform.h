@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <string_view>
+#include <vector>
+
+class GameObject;
+
+enum class Space { World, Self };
+
+// Position, rotation and scale of a scene object relative to its parent. World values are derived
+// from the parent chain on request. Lengths in metres, angles in degrees.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return owner_; }
+
+    Transform* parent() const { return parent_; }
+    // Re-parents; with worldPositionStays the world pose is kept, otherwise the local pose.
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* child(int index) const;
+    // Finds a descendant by a '/'-separated path of child names ("Body/Wheel FL").
+    Transform* find(std::string_view path) const;
+    Transform& root();
+    bool isChildOf(const Transform& ancestor) const;
+    int siblingIndex() const;
+
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }
+    void setLocalPosition(const Vec3& p);
+    void setLocalRotation(const Quat& q);
+    void setLocalScale(const Vec3& s);
+    void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(math::fromEuler(degrees)); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 eulerAngles() const { return math::toEuler(rotation()); }
+    Vec3 lossyScale() const;
+    void setPosition(const Vec3& p);
+    void setRotation(const Quat& q);
+    void setEulerAngles(const Vec3& degrees) { setRotation(math::fromEuler(degrees)); }
+    void setPositionAndRotation(const Vec3& p, const Quat& q);
+
+    // Unit axes in world space: forward +z, right +x, up +y.
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+    Vec3 transformVector(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+    Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+
+    void translate(const Vec3& delta, Space space = Space::Self);
+    void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+    void lookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3(0, 1, 0));
+
+    // Set whenever this transform or an ancestor is written; whoever consumes it clears it.
+    bool hasChanged = false;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void markChanged();
+    void detachFromParent();
+
+    GameObject& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The player's saved data: 32-bit integers and texts under text keys. A missing key reads as the
+// default the caller passes; a value of the other kind reads as the default too.
+class KeyValueStore {
+public:
+    enum class Kind { Int, String };
+    struct Entry {
+        std::string key;
+        Kind kind = Kind::Int;
+        std::int64_t intValue = 0;
+        std::string stringValue;
+    };
+
+    virtual ~KeyValueStore() = default;
+
+    virtual int getInt(const std::string& key, int defaultValue = 0) = 0;
+    virtual void setInt(const std::string& key, int value) = 0;
+    virtual std::string getString(const std::string& key, const std::string& defaultValue = "") = 0;
+    virtual void setString(const std::string& key, const std::string& value) = 0;
+    virtual bool hasKey(const std::string& key) = 0;
+    virtual void deleteKey(const std::string& key) = 0;
+    virtual void deleteAll() = 0;
+    // Every write is already durable; this also folds the journal into the main file.
+    virtual void save() = 0;
+    // Every key in key order (for `vantrel prefs list`).
+    virtual std::vector<Entry> entries() = 0;
+};
