@@ -2,6 +2,7 @@
 
 #include "app/PrefsCommand.h"
 #include "game/GameTypes.h"
+#include "platform/PlatformSystems.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
@@ -10,7 +11,6 @@
 #include "platform/services/DataDirectory.h"
 #include "platform/services/MemoryStore.h"
 #include "platform/services/SqliteStore.h"
-#include "platform/window/SdlWindowSystem.h"
 
 #include <SDL.h>
 
@@ -86,14 +86,12 @@ int runApp(const Options& options) {
     Runtime runtime(registry, Assets(assets), openStore(dataDir));
     Log::info("data in {}, content in {}", dataDir.string(), assets.string());
 
-    if (!options.headless) {
-        std::string error;
-        auto window = SdlWindowSystem::open(runtime, "Vantrel", 1280, 720, error);
-        if (!window) {
-            Log::error("cannot open a window ({}); run with --headless on a machine without a display", error);
-            return 1;
-        }
-        runtime.addSystem(std::move(window));
+    PlatformOptions platform;
+    platform.headless = options.headless;
+    std::string error;
+    if (!addPlatformSystems(runtime, platform, error)) {
+        Log::error("cannot open a window ({}); run with --headless on a machine without a display", error);
+        return 1;
     }
 
     try {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+class Runtime;
+
+// How the platform's systems are set up for a run of the game or a test.
+struct PlatformOptions {
+    bool headless = true;  // null window, renderer and audio; the same loop
+    int width = 1920;      // window or headless drawable size, pixels
+    int height = 1080;
+};
+
+// Adds every platform system to the runtime, in frame order. Returns false (with `error`) when a
+// required device cannot be opened (no display for a window).
+bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::string& error);
