@@ -150,6 +150,7 @@ void Runtime::frame(float frameSeconds) {
     // A long stall is not caught up: the simulation slows down instead of spiralling.
     if (accumulator_ >= Clock::kFixedStep) accumulator_ = std::fmod(accumulator_, Clock::kFixedStep);
 
+    for (auto& s : systems_) s->beforeUpdate(interpolation());
     scene_.runUpdate();
     scheduler_.run();
     scene_.runLateUpdate();

@@ -12,6 +12,9 @@ public:
     virtual void physicsStep(float /*seconds*/) {}
     // Frame stage 2, after every system's physics step: contact callbacks.
     virtual void afterPhysicsStep() {}
+    // After the frame's last fixed step, before the frame hooks: bodies write their interpolated
+    // poses to their transforms here, so cameras and the renderer see smooth motion.
+    virtual void beforeUpdate(float /*interpolation*/) {}
     // After the after-frame hooks, before destruction and scene changes.
     virtual void endFrame() {}
     // Frame stage 7; `interpolation` is how far (0..1) the clock is into the next fixed step.

@@ -1,6 +1,7 @@
 #include "platform/window/SdlWindowSystem.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/window/SdlEventSink.h"
 
 #include <SDL.h>
 
@@ -33,6 +34,7 @@ SdlWindowSystem::~SdlWindowSystem() {
 void SdlWindowSystem::beginFrame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        for (SdlEventSink* sink : sinks_) sink->handleSdlEvent(e);
         switch (e.type) {
         case SDL_QUIT: runtime_.quit(0); break;
         case SDL_APP_WILLENTERBACKGROUND: runtime_.setPaused(true); break;

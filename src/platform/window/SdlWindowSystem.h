@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+class SdlEventSink;
 
 class Runtime;
 
@@ -16,6 +19,9 @@ public:
                                                  std::string& error);
     ~SdlWindowSystem() override;
 
+    // Every polled event is also handed to the sinks (input devices), in the order they were added.
+    void addEventSink(SdlEventSink* sink) { sinks_.push_back(sink); }
+
     void beginFrame() override;
     void render(float interpolation) override;
 
@@ -24,4 +30,5 @@ private:
     Runtime& runtime_;
     void* window_;
     void* renderer_;
+    std::vector<SdlEventSink*> sinks_;
 };
