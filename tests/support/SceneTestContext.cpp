@@ -44,9 +44,9 @@ void SceneTestContext::restart() {
 
 void SceneTestContext::load(const std::string& sceneName) { runtime_->loadSceneNow(sceneName); }
 
-void SceneTestContext::loadJson(const std::string& json) { loadJson(nlohmann::json::parse(json)); }
+void SceneTestContext::loadJson(const std::string& json) { loadDocument(nlohmann::json::parse(json)); }
 
-void SceneTestContext::loadJson(nlohmann::json document) {
+void SceneTestContext::loadDocument(nlohmann::json document) {
     if (!document.contains("scene")) document["scene"] = "Test";
     runtime_->loadSceneFromJson(document, "test scene");
 }

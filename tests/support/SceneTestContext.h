@@ -36,7 +36,8 @@ public:
     void load(const std::string& sceneName);
     // Loads a scene written in the test: {"scene": "...", "objects": [...]}; "scene" may be left out.
     void loadJson(const std::string& json);
-    void loadJson(nlohmann::json document);
+    void loadJson(const char* json) { loadJson(std::string(json)); }
+    void loadDocument(nlohmann::json document);
 
     void step(int frames = 1);
     // Steps whole frames until at least `seconds` of frame time has passed.
@@ -95,7 +96,9 @@ public:
     // The entries of one hook kind, or of one label, in order.
     static std::vector<std::string> filtered(const std::string& part);
 
-    std::string label = "recorder";
+    explicit HookRecorder(std::string label = "recorder") : label(std::move(label)) {}
+
+    std::string label;
     int updates = 0;
 
     void describe(Fields& f) override;

@@ -115,6 +115,8 @@ void Scheduler::cancel(const Component& owner, const MethodKey* key) {
         if (matches(c)) c->cancelled = true;
     for (auto& c : incoming_)
         if (matches(c)) c->cancelled = true;
+    if (firing_ && firing_->owner == &owner && firing_->hasKey && (!key || firing_->key == *key))
+        firing_->cancelled = true;
 }
 
 bool Scheduler::isInvoking(const Component& owner, const MethodKey* key) const {
@@ -192,12 +194,14 @@ void Scheduler::run() {
         calls_.pop_back();
         if (c->cancelled || !c->life || !c->life->alive) continue;
         int fired = 0;
+        firing_ = c.get();
         do {
             c->call();
             ++fired;
             if (c->interval <= 0) break;
             c->due += c->interval;
         } while (c->due <= now && !c->cancelled && c->life->alive && fired < kMaxCatchUpPerFrame);
+        firing_ = nullptr;
         if (c->interval > 0 && !c->cancelled && c->life->alive) {
             if (c->due <= now) c->due = now + c->interval;
             calls_.push_back(std::move(c));

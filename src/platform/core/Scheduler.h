@@ -82,6 +82,7 @@ private:
     std::uint64_t sequence_ = 0;
     RoutineId nextRoutine_ = 1;
     bool running_ = false;
+    Call* firing_ = nullptr;  // the call being made now (out of the heap while it runs)
     const Component* currentOwner_ = nullptr;  // owner of the routine being resumed
     LivenessToken currentLife_;
 };

@@ -48,13 +48,8 @@ sqlite3* openChecked(const fs::path& path, std::string& why) {
     }
     sqlite3_busy_timeout(db, 2000);
     sqlite3_extended_result_codes(db, 1);
-    if (queryText(db, "PRAGMA journal_mode=WAL;") != "wal") {
-        why = std::string("not a database (") + sqlite3_errmsg(db) + ")";
-        sqlite3_close(db);
-        return nullptr;
-    }
     if (const std::string check = queryText(db, "PRAGMA quick_check;"); check != "ok") {
-        why = "damaged (" + (check.empty() ? std::string(sqlite3_errmsg(db)) : check) + ")";
+        why = check.empty() ? std::string(sqlite3_errmsg(db)) : "damaged (" + check + ")";
         sqlite3_close(db);
         return nullptr;
     }
@@ -86,6 +81,12 @@ sqlite3* openChecked(const fs::path& path, std::string& why) {
             sqlite3_close(db);
             return nullptr;
         }
+    }
+    // Only now that the file is known to be ours does anything write to it.
+    if (queryText(db, "PRAGMA journal_mode=WAL;") != "wal") {
+        why = std::string("cannot switch to write-ahead logging (") + sqlite3_errmsg(db) + ")";
+        sqlite3_close(db);
+        return nullptr;
     }
     exec(db, "PRAGMA synchronous=FULL;");
     return db;
