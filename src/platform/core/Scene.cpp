@@ -98,19 +98,15 @@ GameObject* Scene::instantiateTemplate(const Template& source, Transform* parent
 }
 
 GameObject* Scene::instantiate(GameObject& original, Transform* parent) {
-    std::vector<std::unique_ptr<GameObject>> objects;
-    try {
-        objects = runtime_.loader().copyObject(original, parent);
-    } catch (const SceneError& e) {
-        Log::error("cannot copy '{}': {}", original.name(), e.what());
-        return nullptr;
-    }
-    GameObject* root = objects.front().get();
-    adopt(std::move(objects));
-    return root;
+    return instantiateCopy(original, parent, nullptr, nullptr);
 }
 
 GameObject* Scene::instantiate(GameObject& original, const Vec3& position, const Quat& rotation, Transform* parent) {
+    return instantiateCopy(original, parent, &position, &rotation);
+}
+
+GameObject* Scene::instantiateCopy(GameObject& original, Transform* parent, const Vec3* position,
+                                   const Quat* rotation) {
     std::vector<std::unique_ptr<GameObject>> objects;
     try {
         objects = runtime_.loader().copyObject(original, parent);
@@ -118,8 +114,7 @@ GameObject* Scene::instantiate(GameObject& original, const Vec3& position, const
         Log::error("cannot copy '{}': {}", original.name(), e.what());
         return nullptr;
     }
-    GameObject* root = objects.front().get();
-    placeInstance(root, &position, &rotation);
+    GameObject* root = placeInstance(objects.front().get(), position, rotation);
     adopt(std::move(objects));
     return root;
 }

@@ -102,6 +102,7 @@ private:
     void releaseDestroyed();
     GameObject* instantiateTemplate(const Template& source, Transform* parent, const Vec3* position,
                                     const Quat* rotation);
+    GameObject* instantiateCopy(GameObject& original, Transform* parent, const Vec3* position, const Quat* rotation);
     GameObject* placeInstance(GameObject* root, const Vec3* position, const Quat* rotation);
 
     Runtime& runtime_;
