@@ -1,6 +1,7 @@
 #include "platform/PlatformSystems.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/window/Display.h"
 #include "platform/window/SdlWindowSystem.h"
 
@@ -18,5 +19,6 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
     }
 
     // Then physics, audio, the UI and, last, the renderer (which draws the UI's list).
+    runtime.addSystem(std::make_unique<PhysicsSystem>(runtime));
     return true;
 }
