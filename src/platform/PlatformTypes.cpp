@@ -1,5 +1,6 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/render/RenderTypes.h"
 
-void registerPlatformTypes(ComponentRegistry& /*registry*/) {}
+void registerPlatformTypes(ComponentRegistry& registry) { registerRenderTypes(registry); }
