@@ -47,7 +47,7 @@ std::unique_ptr<KeyValueStore> openStore(const fs::path& dataDir) {
     return std::make_unique<MemoryStore>();
 }
 
-}  // namespace
+} // namespace
 
 int runApp(const Options& options) {
     if (!options.error.empty()) {

@@ -18,12 +18,11 @@ bool parseSeconds(const std::string& text, float& out) {
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out > 0;
 }
 
-}  // namespace
+} // namespace
 
 std::string usageText() {
     return "usage: vantrel [--headless] [--data-dir DIR] [--scene NAME] [--frames N] [--frame-time SECONDS]\n"
-           "               [--assets DIR] [--width PIXELS] [--height PIXELS] [--screenshot FILE.png] "
-           "[--no-vsync]\n"
+           "               [--assets DIR] [--width PIXELS] [--height PIXELS] [--screenshot FILE.png] [--no-vsync]\n"
            "       vantrel prefs list | get KEY | set-int KEY N | set-string KEY TEXT   [--data-dir DIR]\n";
 }
 
@@ -52,26 +51,20 @@ Options parseOptions(int argc, const char* const* argv) {
         } else if (a == "--frames") {
             long n = 0;
             if (auto* v = needValue(i, a)) {
-                if (!parseLong(*v, n) || n < 0)
-                    o.error = "--frames needs a whole number of frames, got \"" + *v + "\"";
-                else
-                    o.frames = n;
+                if (!parseLong(*v, n) || n < 0) o.error = "--frames needs a whole number of frames, got \"" + *v + "\"";
+                else o.frames = n;
             }
         } else if (a == "--frame-time") {
             float s = 0;
             if (auto* v = needValue(i, a)) {
-                if (!parseSeconds(*v, s))
-                    o.error = "--frame-time needs a positive number of seconds, got \"" + *v + "\"";
-                else
-                    o.frameTime = s;
+                if (!parseSeconds(*v, s)) o.error = "--frame-time needs a positive number of seconds, got \"" + *v + "\"";
+                else o.frameTime = s;
             }
         } else if (a == "--width" || a == "--height") {
             long n = 0;
             if (auto* v = needValue(i, a)) {
-                if (!parseLong(*v, n) || n < 0 || n > 16384)
-                    o.error = a + " needs a number of pixels, got \"" + *v + "\"";
-                else
-                    (a == "--width" ? o.width : o.height) = static_cast<int>(n);
+                if (!parseLong(*v, n) || n < 0 || n > 16384) o.error = a + " needs a number of pixels, got \"" + *v + "\"";
+                else (a == "--width" ? o.width : o.height) = static_cast<int>(n);
             }
         } else if (a == "--screenshot") {
             if (auto* v = needValue(i, a)) o.screenshot = *v;

@@ -64,7 +64,7 @@ void setColor3(GLint at, const Color& c, float scale = 1) {
     glUniform3f(at, c.r * scale, c.g * scale, c.b * scale);
 }
 
-}  // namespace
+} // namespace
 
 struct GlRenderer::Impl {
     std::filesystem::path root;

@@ -208,7 +208,7 @@ std::shared_ptr<Mesh> capsule() {
     return b.done("Capsule");
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<const Mesh> Mesh::primitive(Primitive kind) {
     static std::once_flag once;

@@ -9,7 +9,7 @@ struct PrimitiveField {
     std::optional<Mesh::Primitive>& value;
 };
 
-}  // namespace
+} // namespace
 
 template <>
 struct FieldCodec<PrimitiveField> {

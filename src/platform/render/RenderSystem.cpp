@@ -193,6 +193,7 @@ bool RenderSystem::saveScreenshot(const std::string& path) {
         return false;
     }
     backend_->draw(prepare(display->width, display->height));
+    stats_.drawCalls = backend_->drawCalls();
     int w = 0, h = 0;
     std::vector<std::uint8_t> pixels;
     if (!backend_->readPixels(w, h, pixels)) {

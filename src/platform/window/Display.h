@@ -12,7 +12,7 @@ public:
         float left = 0, top = 0, right = 0, bottom = 0;  // pixels
     };
 
-    int width = 1920;  // drawable pixels
+    int width = 1920;   // drawable pixels
     int height = 1080;
     float pixelRatio = 1;  // drawable pixels per window point (high-DPI screens > 1)
     Insets safeArea;
@@ -21,7 +21,5 @@ public:
     int rotationDegrees = 0;
 
     Vec2 size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
-    float aspect() const {
-        return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    }
+    float aspect() const { return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f; }
 };

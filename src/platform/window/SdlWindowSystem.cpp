@@ -25,7 +25,7 @@ void* makeContext(SDL_Window* window, std::string& error) {
     return context;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::open(Runtime& runtime, const Settings& settings,
                                                        std::string& error) {
