@@ -17,7 +17,10 @@ out vec2 vUv;
 void main() {
     vec4 world = aModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+    // The inverse transpose of a turn-and-scale matrix: each column divided by its squared length.
+    mat3 m = mat3(aModel);
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = m * (aNormal / max(s2, vec3(1e-12)));
     vColor = aColor;
     vUv = aUv;
     gl_Position = uViewProj * world;

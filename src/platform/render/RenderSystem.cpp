@@ -34,7 +34,7 @@ std::size_t hashMaterial(const Material& m) {
     return h * 31u + (m.vertexAlpha ? 1u : 0u);
 }
 
-}  // namespace
+} // namespace
 
 RenderSystem::RenderSystem(Runtime& runtime, std::unique_ptr<RenderBackend> backend)
     : runtime_(runtime), backend_(std::move(backend)) {
@@ -73,12 +73,13 @@ void RenderSystem::cullAndBatch(Camera& camera, CameraView& view, const Vec2& sc
     std::size_t opaqueCount = 0;
     for (MeshRenderer* r : renderers_) {
         if (!r->mesh_ || r->mesh_->triangles().empty()) continue;
-        if (!frustum.intersects(r->bounds())) continue;
+        const Mat4 model = r->transform().localToWorldMatrix();
+        if (!frustum.intersects(r->mesh_->bounds().transformed(model))) continue;
         r->visible_ = true;
         const bool transparent = r->material.transparent();
-        const Vec3 d = r->transform().position() - view.position;
+        const Vec3 d = Vec3(model[3]) - view.position;
         items_.push_back({r->mesh_.get(), transparent ? 0 : hashMaterial(r->material),
-                          transparent ? glm::dot(d, d) : 0, r});
+                          transparent ? glm::dot(d, d) : 0, r, model});
         if (!transparent) ++opaqueCount;
     }
     // Opaque ones grouped by mesh and material; transparent ones after them, farthest first.
@@ -102,7 +103,7 @@ void RenderSystem::cullAndBatch(Camera& camera, CameraView& view, const Vec2& sc
                                     it.renderer->material.transparent()});
             last = &view.batches.back();
         }
-        frame_.instances.push_back(it.renderer->transform().localToWorldMatrix());
+        frame_.instances.push_back(it.model);
         ++last->instanceCount;
     }
 }

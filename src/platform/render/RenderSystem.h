@@ -85,6 +85,7 @@ private:
         std::size_t materialHash;
         float distance;  // transparent ones: squared metres from the camera
         MeshRenderer* renderer;
+        Mat4 model;
     };
     std::vector<Item> items_;  // kept to spare allocations
 };
