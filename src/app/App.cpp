@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneError.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/services/DataDirectory.h"
 #include "platform/services/MemoryStore.h"
 #include "platform/services/SqliteStore.h"
@@ -88,6 +89,9 @@ int runApp(const Options& options) {
 
     PlatformOptions platform;
     platform.headless = options.headless;
+    platform.width = options.width;
+    platform.height = options.height;
+    platform.vsync = options.vsync;
     std::string error;
     if (!addPlatformSystems(runtime, platform, error)) {
         Log::error("cannot open a window ({}); run with --headless on a machine without a display", error);
@@ -123,6 +127,10 @@ int runApp(const Options& options) {
         }
     }
     runtime.prefs().save();
+    if (!options.screenshot.empty()) {
+        RenderSystem* render = runtime.system<RenderSystem>();
+        if (!render || !render->saveScreenshot(options.screenshot)) return 1;
+    }
     if (runtime.exitCode() != 0) return runtime.exitCode();
     Log::info("stopped after {} frames", frames);
     return 0;

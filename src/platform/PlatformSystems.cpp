@@ -1,24 +1,49 @@
 #include "platform/PlatformSystems.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/overlay/DeveloperOverlay.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/window/Display.h"
 #include "platform/window/SdlWindowSystem.h"
 
 bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::string& error) {
     Display& display = runtime.addSystem(std::make_unique<Display>());
-    display.width = options.width;
-    display.height = options.height;
+    PlatformOptions sized = options;
+    if (sized.width <= 0 || sized.height <= 0) {
+        Log::error("a window of {} x {} pixels is empty; using 1280 x 720", options.width, options.height);
+        sized.width = 1280;
+        sized.height = 720;
+    }
+    display.width = sized.width;
+    display.height = sized.height;
 
     // Input devices come first: they clear last frame's presses before the window reads new events.
 
+    SdlWindowSystem* window = nullptr;
     if (!options.headless) {
-        auto window = SdlWindowSystem::open(runtime, "Vantrel", options.width, options.height, error);
-        if (!window) return false;
-        runtime.addSystem(std::move(window));
+        SdlWindowSystem::Settings settings;
+        settings.width = sized.width;
+        settings.height = sized.height;
+        settings.vsync = options.vsync;
+        auto opened = SdlWindowSystem::open(runtime, settings, error);
+        if (!opened) return false;
+        window = &runtime.addSystem(std::move(opened));
     }
 
     // Then physics, audio, the UI and, last, the renderer (which draws the UI's list).
     runtime.addSystem(std::make_unique<PhysicsSystem>(runtime));
+    std::unique_ptr<RenderBackend> backend;
+    if (window) backend = std::make_unique<GlRenderer>(runtime.assets().root());
+    RenderSystem& render = runtime.addSystem(std::make_unique<RenderSystem>(runtime, std::move(backend)));
+    if (window) {
+        render.setPresent([window] { window->swapBuffers(); });
+        window->setContextLostHandler([&render] { render.contextLost(); });
+        auto& overlay = runtime.addSystem(std::make_unique<DeveloperOverlay>(runtime, *window));
+        window->addEventSink(&overlay);
+        render.setOverlay(&overlay);
+    }
     return true;
 }

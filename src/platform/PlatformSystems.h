@@ -9,6 +9,7 @@ struct PlatformOptions {
     bool headless = true;  // null window, renderer and audio; the same loop
     int width = 1920;      // window or headless drawable size, pixels
     int height = 1080;
+    bool vsync = true;     // wait for the display's refresh when showing a frame
 };
 
 // Adds every platform system to the runtime, in frame order. Returns false (with `error`) when a

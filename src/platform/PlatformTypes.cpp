@@ -2,5 +2,9 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/render/RenderTypes.h"
 
-void registerPlatformTypes(ComponentRegistry& registry) { registerPhysicsTypes(registry); }
+void registerPlatformTypes(ComponentRegistry& registry) {
+    registerPhysicsTypes(registry);
+    registerRenderTypes(registry);
+}
