@@ -1,5 +1,6 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/ui/UiTypes.h"
 
-void registerPlatformTypes(ComponentRegistry& /*registry*/) {}
+void registerPlatformTypes(ComponentRegistry& registry) { registerUiTypes(registry); }
