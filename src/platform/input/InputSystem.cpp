@@ -272,15 +272,19 @@ void InputSystem::fingerUp(std::int64_t source, Vec2 position) {
 }
 
 void InputSystem::setSensorAcceleration(Vec3 device) {
-    // Device axes (natural orientation) to screen axes, then from m/s² of the reaction force to
-    // gravity units: a device lying flat, screen up, reads (0, 0, -1).
     const Display* display = runtime_.system<Display>();
-    const int rotation = display ? ((display->rotationDegrees % 360) + 360) % 360 : 0;
+    acceleration_ = screenAcceleration(device, display ? display->rotationDegrees : 0);
+}
+
+Vec3 InputSystem::screenAcceleration(Vec3 device, int rotationDegrees) {
+    // Device axes (natural orientation) to screen axes, then from the reaction force in m/s² to
+    // gravity units: a device lying flat, screen up, reads (0, 0, -1).
+    const int rotation = ((rotationDegrees % 360) + 360) % 360;
     Vec3 s = device;
     if (rotation == 90) s = {-device.y, device.x, device.z};
     else if (rotation == 180) s = {-device.x, -device.y, device.z};
     else if (rotation == 270) s = {device.y, -device.x, device.z};
-    acceleration_ = -s / kGravity;
+    return -s / kGravity;
 }
 
 Vec2 InputSystem::windowToScreen(float x, float y) const {

@@ -85,6 +85,10 @@ public:
     // Acts as a real sensor from then on.
     void scriptAcceleration(Vec3 gravityUnits);
 
+    // A sensor reading (device axes, metres per second squared of the reaction to gravity) in screen
+    // axes and gravity units for a display turned by `rotationDegrees`.
+    static Vec3 screenAcceleration(Vec3 deviceAxes, int rotationDegrees);
+
     void beginFrame() override;
     void handleSdlEvent(const SDL_Event& event) override;
     // After the window has read this frame's events: advances axis smoothing and the virtual tilt.
