@@ -9,7 +9,7 @@
 
 void Image::describe(Fields& f) {
     Graphic::describe(f);
-    f("sprite", sprite)("type", type)("fillMethod", fillMethod)("fillOrigin", fillOrigin)("fillAmount", fillAmount)(
+    f("sprite", sprite)("imageType", imageType)("fillMethod", fillMethod)("fillOrigin", fillOrigin)("fillAmount", fillAmount)(
         "fillClockwise", fillClockwise)("preserveAspect", preserveAspect);
 }
 
@@ -35,7 +35,7 @@ void Image::draw(UiGeometry& geometry, const UiRect& full, UiSystem& ui) {
         else s.y = s.x / aspect;
         r = {r.center() - s * 0.5f, s};
     }
-    if (type == ImageType::Simple) {
+    if (imageType == ImageType::Simple) {
         geometry.addQuad(img, r, {0, 0}, {1, 1}, c);
         return;
     }

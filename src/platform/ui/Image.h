@@ -23,7 +23,7 @@ inline const std::vector<std::string>& enumNames(FillMethod) {
 class Image : public Graphic {
 public:
     std::string sprite;  // sprite name (see UiSprites); empty: plain colour
-    ImageType type = ImageType::Simple;
+    ImageType imageType = ImageType::Simple;  // "type" names the component in scene data
     FillMethod fillMethod = FillMethod::Radial360;
     // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial90: corner 0 bottom left, 1 top
     // left, 2 top right, 3 bottom right. Radial180: 0 bottom, 1 left, 2 top, 3 right. Radial360: 0
