@@ -45,6 +45,8 @@ std::vector<Graphic*> UiSystem::graphicsInDrawOrder() const {
 }
 
 Graphic* UiSystem::raycast(Vec2 screen) const {
+    const Display* display = runtime_.system<Display>();
+    if (display && (display->width <= 0 || display->height <= 0)) return nullptr;
     const std::vector<Graphic*> graphics = graphicsInDrawOrder();
     for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
         Graphic* g = *it;
