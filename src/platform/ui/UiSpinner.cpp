@@ -10,9 +10,11 @@
 
 void UiSpinner::describe(Fields& f) {
     f("degreesPerSecond", degreesPerSecond)("fillCycleSeconds", fillCycleSeconds);
+    f.handler("Reverse", &UiSpinner::reverse).handler("TogglePause", &UiSpinner::togglePause);
 }
 
 void UiSpinner::update() {
+    if (paused_) return;
     const float dt = clock().deltaTime();
     if (auto* rt = getComponent<RectTransform>()) rt->setLocalAngle(rt->localAngle() + degreesPerSecond * dt);
     if (fillCycleSeconds > 0)

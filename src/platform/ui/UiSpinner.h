@@ -11,4 +11,12 @@ public:
 
     void describe(Fields& f) override;
     void update() override;
+
+    // Button handlers: turn the other way; stop or go on turning.
+    void reverse() { degreesPerSecond = -degreesPerSecond; }
+    void togglePause() { paused_ = !paused_; }
+    bool paused() const { return paused_; }
+
+private:
+    bool paused_ = false;
 };
