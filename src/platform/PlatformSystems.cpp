@@ -2,10 +2,12 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
-#include "platform/physics/PhysicsSystem.h"
+#include "platform/input/InputSystem.h"
 #include "platform/overlay/DeveloperOverlay.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/window/Display.h"
 #include "platform/window/SdlWindowSystem.h"
 
@@ -21,6 +23,7 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
     display.height = sized.height;
 
     // Input devices come first: they clear last frame's presses before the window reads new events.
+    InputSystem& input = runtime.addSystem(std::make_unique<InputSystem>(runtime));
 
     SdlWindowSystem* window = nullptr;
     if (!options.headless) {
@@ -31,13 +34,17 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
         auto opened = SdlWindowSystem::open(runtime, settings, error);
         if (!opened) return false;
         window = &runtime.addSystem(std::move(opened));
+        input.connectWindow(*window);
     }
+    runtime.addSystem(std::make_unique<InputEventsRead>(input));
 
     // Then physics, audio, the UI and, last, the renderer (which draws the UI's list).
     runtime.addSystem(std::make_unique<PhysicsSystem>(runtime));
+    UiSystem& ui = runtime.addSystem(std::make_unique<UiSystem>(runtime));
     std::unique_ptr<RenderBackend> backend;
     if (window) backend = std::make_unique<GlRenderer>(runtime.assets().root());
     RenderSystem& render = runtime.addSystem(std::make_unique<RenderSystem>(runtime, std::move(backend)));
+    render.setUiSource(&ui);
     if (window) {
         render.setPresent([window] { window->swapBuffers(); });
         window->setContextLostHandler([&render] { render.contextLost(); });

@@ -3,8 +3,10 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/ui/UiTypes.h"
 
 void registerPlatformTypes(ComponentRegistry& registry) {
     registerPhysicsTypes(registry);
     registerRenderTypes(registry);
+    registerUiTypes(registry);
 }
