@@ -1,5 +1,6 @@
 #include "platform/PlatformSystems.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/InputSystem.h"
@@ -40,6 +41,7 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
 
     // Then physics, audio, the UI and, last, the renderer (which draws the UI's list).
     runtime.addSystem(std::make_unique<PhysicsSystem>(runtime));
+    runtime.addSystem(AudioSystem::create(runtime, options.headless));
     UiSystem& ui = runtime.addSystem(std::make_unique<UiSystem>(runtime));
     std::unique_ptr<RenderBackend> backend;
     if (window) backend = std::make_unique<GlRenderer>(runtime.assets().root());
