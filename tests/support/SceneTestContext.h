@@ -37,6 +37,7 @@ public:
     // Loads a scene written in the test: {"scene": "...", "objects": [...]}; "scene" may be left out.
     void loadJson(const std::string& json);
     void loadJson(const char* json) { loadJson(std::string(json)); }
+    void loadJson(nlohmann::json document) { loadDocument(std::move(document)); }
     void loadDocument(nlohmann::json document);
 
     void step(int frames = 1);
