@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/PrefsCommand.h"
+#include "bike/DriveDemo.h"
 #include "game/GameTypes.h"
 #include "platform/PlatformSystems.h"
 #include "platform/PlatformTypes.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -110,6 +112,9 @@ int runApp(const Options& options) {
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     long frames = 0;
+    std::optional<DriveDemo> demo;
+    if (options.driveDemo) demo.emplace(runtime);
+    float rideSeconds = 0;
     while (!runtime.quitRequested() && (!options.frames || frames < *options.frames)) {
         float dt = fixedFrame;
         if (!fixedFrames) {
@@ -117,7 +122,10 @@ int runApp(const Options& options) {
             dt = std::min(kLongestFrame, static_cast<float>((now - last) / ticks));
             last = now;
         }
+        if (demo) demo->beforeFrame(rideSeconds);
         runtime.frame(dt);
+        rideSeconds += dt;
+        if (demo) demo->afterFrame();
         ++frames;
         if (!options.headless) {
             // The platform's target rate: sleep off what is left of the frame.
@@ -127,6 +135,7 @@ int runApp(const Options& options) {
         }
     }
     runtime.prefs().save();
+    if (demo) std::cout << demo->summary() << std::endl;
     if (!options.screenshot.empty()) {
         RenderSystem* render = runtime.system<RenderSystem>();
         if (!render || !render->saveScreenshot(options.screenshot)) return 1;

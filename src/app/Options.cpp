@@ -23,6 +23,7 @@ bool parseSeconds(const std::string& text, float& out) {
 std::string usageText() {
     return "usage: vantrel [--headless] [--data-dir DIR] [--scene NAME] [--frames N] [--frame-time SECONDS]\n"
            "               [--assets DIR] [--width PIXELS] [--height PIXELS] [--screenshot FILE.png] [--no-vsync]\n"
+           "               [--drive-demo]\n"
            "       vantrel prefs list | get KEY | set-int KEY N | set-string KEY TEXT   [--data-dir DIR]\n";
 }
 
@@ -70,6 +71,8 @@ Options parseOptions(int argc, const char* const* argv) {
             if (auto* v = needValue(i, a)) o.screenshot = *v;
         } else if (a == "--no-vsync") {
             o.vsync = false;
+        } else if (a == "--drive-demo") {
+            o.driveDemo = true;
         } else if (a == "prefs" && !o.prefsCommand) {
             o.prefsCommand = true;
         } else if (o.prefsCommand) {

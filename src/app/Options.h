@@ -17,6 +17,7 @@ struct Options {
     int height = 1080;
     std::string screenshot;  // PNG of the last frame, written before exit
     bool vsync = true;
+    bool driveDemo = false;  // a scripted ride; prints its distance, top speed and top gear at exit
 
     // `vantrel prefs ...`: the words after "prefs".
     bool prefsCommand = false;

@@ -1,9 +1,11 @@
 #include "game/GameTypes.h"
 
+#include "bike/BikeTypes.h"
 #include "menus/MenusTypes.h"
 #include "state/StateTypes.h"
 
 void registerGameTypes(ComponentRegistry& registry) {
     registerStateTypes(registry);
     registerMenusTypes(registry);
+    registerBikeTypes(registry);
 }

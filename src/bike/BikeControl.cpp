@@ -1,0 +1,425 @@
+#include "bike/BikeControl.h"
+
+#include "bike/BikeMath.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/render/Light.h"
+#include "platform/render/ParticleSystem.h"
+#include "state/Constant.h"
+
+#include <cmath>
+
+using namespace bikemath;
+
+void BikeControl::ConnectWheel::describe(Fields& f) {
+    f("wheelFront", wheelFront)("wheelBack", wheelBack)("AxleFront", AxleFront)("AxleBack", AxleBack);
+}
+
+void BikeControl::WheelSetting::describe(Fields& f) {
+    f("Radius", Radius)("Weight", Weight)("Distance", Distance);
+}
+
+void BikeControl::BikeWheels::describe(Fields& f) { f("wheels", wheels)("setting", setting); }
+
+void BikeControl::BikeLights::describe(Fields& f) { f("brakeLights", brakeLights); }
+
+void BikeControl::BikeSounds::describe(Fields& f) {
+    f("IdleEngine", IdleEngine)("LowEngine", LowEngine)("HighEngine", HighEngine)("lowCrash", lowCrash)(
+        "nitro", nitro)("switchGear", switchGear);
+}
+
+void BikeControl::BikeParticles::describe(Fields& f) {
+    f("brakeParticlePrefab", brakeParticlePrefab)("shiftParticle1", shiftParticle1)("shiftParticle2",
+                                                                                    shiftParticle2);
+}
+
+void BikeControl::HitGround::describe(Fields& f) {
+    f("tag", tag)("grounded", grounded)("brakeSound", brakeSound)("groundSound", groundSound)("brakeColor",
+                                                                                              brakeColor);
+}
+
+void BikeControl::BikeSetting::describe(Fields& f) {
+    f("showNormalGizmos", showNormalGizmos)("hitGround", hitGround)("bikerMan", bikerMan)(
+        "cameraSwitchView", cameraSwitchView)("MainBody", MainBody)("bikeSteer", bikeSteer)(
+        "maxWheelie", maxWheelie)("speedWheelie", speedWheelie)("slipBrake", slipBrake)("springs", springs)(
+        "dampers", dampers)("bikePower", bikePower)("shiftPower", shiftPower)("brakePower", brakePower)(
+        "shiftCentre", shiftCentre)("maxSteerAngle", maxSteerAngle)("maxTurn", maxTurn)(
+        "shiftDownRPM", shiftDownRPM)("shiftUpRPM", shiftUpRPM)("idleRPM", idleRPM)("stiffness", stiffness)(
+        "automaticGear", automaticGear)("gears", gears)("LimitBackwardSpeed", LimitBackwardSpeed)(
+        "LimitForwardSpeed", LimitForwardSpeed);
+}
+
+void BikeControl::describe(Fields& f) {
+    f("controlMode", controlMode)("activeControl", activeControl)("bikeWheels", bikeWheels)("sounds", sounds)(
+        "bikeLights", bikeLights)("bikeSounds", bikeSounds)("bikeParticles", bikeParticles)(
+        "bikeSetting", bikeSetting)("grounded", grounded)("crash", crash)("steer", steer)("brake", brake)(
+        "slip", slip)("accel", accel)("curTorque", curTorque)("powerShift", powerShift)(
+        "efficiencyTable", efficiencyTable)("efficiencyTableStep", efficiencyTableStep)(
+        "currentGear", currentGear)("NeutralGear", NeutralGear)("accelFwd", accelFwd)("accelBack", accelBack)(
+        "steerAmount", steerAmount);
+    if (f.mode() != Fields::Mode::Read) return;
+    // Bad tuning falls back to the stock values, so the engine model never indexes an empty table.
+    const BikeControl stock;
+    if (bikeSetting.gears.empty()) {
+        Log::error("{}: BikeControl bikeSetting.gears is empty; the stock gear table is used",
+                   f.context().location());
+        bikeSetting.gears = stock.bikeSetting.gears;
+    }
+    if (efficiencyTable.empty()) {
+        Log::error("{}: BikeControl efficiencyTable is empty; the stock table is used",
+                   f.context().location());
+        efficiencyTable = stock.efficiencyTable;
+    }
+    if (!(efficiencyTableStep > 0)) {
+        Log::error("{}: BikeControl efficiencyTableStep must be above 0, got {}; 250 is used",
+                   f.context().location(), efficiencyTableStep);
+        efficiencyTableStep = 250;
+    }
+    if (controlMode != ControlMode::simple && controlMode != ControlMode::touch)
+        Log::error(
+            "{}: BikeControl controlMode {} is neither 1 (simple) nor 2 (touch); inputs stay as they are",
+            f.context().location(), static_cast<int>(controlMode));
+}
+
+float BikeControl::gearRatio() const {
+    if (bikeSetting.gears.empty()) return 0;
+    const int g = std::clamp(currentGear, 0, static_cast<int>(bikeSetting.gears.size()) - 1);
+    return bikeSetting.gears[static_cast<std::size_t>(g)];
+}
+
+void BikeControl::awake() {
+    if (bikeSetting.automaticGear) NeutralGear = false;
+    myRigidbody = Ref<Rigidbody>::of(getComponent<Rigidbody>());
+    if (Transform* s = bikeSetting.bikeSteer.get()) SteerRotation = s->localRotation();
+
+    const ConnectWheel& cw = bikeWheels.wheels;
+    std::string missing;
+    if (!myRigidbody) missing += " Rigidbody";
+    if (!cw.wheelFront) missing += " wheelFront";
+    if (!cw.wheelBack) missing += " wheelBack";
+    if (!cw.AxleFront) missing += " AxleFront";
+    if (!cw.AxleBack) missing += " AxleBack";
+    if (!bikeSetting.MainBody) missing += " MainBody";
+    if (!missing.empty()) {
+        Log::error("BikeControl on \"{}\": missing{}; the bike stays parked", gameObject().name(), missing);
+        return;
+    }
+
+    wheels.clear();
+    wheels.push_back(SetWheelComponent(*cw.wheelFront, *cw.AxleFront, false, bikeSetting.maxSteerAngle,
+                                       cw.AxleFront->localPosition().y));
+    wheels.push_back(SetWheelComponent(*cw.wheelBack, *cw.AxleBack, true, 0, cw.AxleBack->localPosition().y));
+
+    for (WheelComponent& w : wheels) {
+        Transform& holder = w.collider->transform();
+        const Vec3 p = holder.localPosition();
+        holder.setLocalPosition({0, p.y, p.z});
+    }
+    const WheelSetting& ws = bikeWheels.setting;
+    for (WheelComponent& w : wheels) {
+        WheelCollider& c = *w.collider;
+        c.suspensionDistance = ws.Distance;
+        c.suspensionSpring.spring = bikeSetting.springs;
+        c.suspensionSpring.damper = bikeSetting.dampers;
+        c.radius = ws.Radius;
+        c.mass = ws.Weight;
+        c.forwardFriction.extremumSlip = 0.4f;
+        c.forwardFriction.asymptoteSlip = 0.8f;
+        c.forwardFriction.asymptoteValue = 0.5f;
+        c.forwardFriction.stiffness = bikeSetting.stiffness;
+        c.sidewaysFriction.extremumSlip = 0.2f;
+        c.sidewaysFriction.asymptoteSlip = 0.5f;
+        c.sidewaysFriction.asymptoteValue = 0.75f;
+        c.sidewaysFriction.stiffness = bikeSetting.stiffness;
+    }
+    assembled_ = true;
+}
+
+BikeControl::WheelComponent BikeControl::SetWheelComponent(Transform& wheel, Transform& axle, bool drive,
+                                                           float maxSteer, float /*pos_y*/) {
+    GameObject* holder = scene().createObject(wheel.gameObject().name() + "WheelCollider", &transform());
+    holder->transform().setPositionAndRotation(wheel.position(), math::fromEuler(transform().eulerAngles()));
+    WheelComponent w;
+    w.drive = drive;
+    w.wheel = Ref<Transform>(&wheel, wheel.gameObject().liveness());
+    w.axle = Ref<Transform>(&axle, axle.gameObject().liveness());
+    w.collider = Ref<WheelCollider>::of(holder->addComponent<WheelCollider>());
+    w.pos_y = holder->transform().localPosition().y;
+    w.maxSteer = maxSteer;
+    w.startPos = axle.localPosition();
+    return w;
+}
+
+void BikeControl::start() {
+    if (!Constant::MuteManager) Log::info("if++++++++++++++++++++++++++++++++++++++++++++++++");
+}
+
+void BikeControl::ShiftUp() {
+    const float t = clock().timeSinceLevelLoad();
+    if (t < shiftDelay) return;
+    if (currentGear >= static_cast<int>(bikeSetting.gears.size()) - 1) return;
+    if (AudioSource* s = bikeSounds.switchGear.get()) s->play();
+    if (!bikeSetting.automaticGear && currentGear == 0) {
+        if (NeutralGear) {
+            currentGear = 1;
+            NeutralGear = false;
+        } else {
+            NeutralGear = true;
+        }
+    } else {
+        ++currentGear;
+    }
+    shiftDelay = t + 1.0f;
+    shiftTime = 1.0f;
+}
+
+void BikeControl::ShiftDown() {
+    const float t = clock().timeSinceLevelLoad();
+    if (t < shiftDelay) return;
+    if (currentGear < 1 && !NeutralGear) return;
+    if (AudioSource* s = bikeSounds.switchGear.get()) s->play();
+    if (!bikeSetting.automaticGear) {
+        if (currentGear == 0) {
+            NeutralGear = false;
+        } else if (currentGear == 1) {
+            if (!NeutralGear) {
+                currentGear = 0;
+                NeutralGear = true;
+            }
+        } else {
+            --currentGear;
+        }
+    } else {
+        --currentGear;
+    }
+    shiftTime = 2.0f;
+    shiftDelay = t + 0.1f;
+}
+
+void BikeControl::update() {
+    if (!assembled_) return;
+    const float dt = clock().deltaTime();
+    const BikeSetting& bs = bikeSetting;
+
+    if (activeControl && !bs.automaticGear) {
+        if (InputSystem* input = runtime().system<InputSystem>()) {
+            if (input->getKeyDown(KeyCode::PageUp)) ShiftUp();
+            if (input->getKeyDown(KeyCode::PageDown)) ShiftDown();
+        }
+    }
+
+    steer2 = lerpAngle(steer2, -steer * bs.maxSteerAngle, dt * 10);
+    MotorRotation =
+        lerpAngle(MotorRotation, steer2 * bs.maxTurn * std::clamp(speed / 100, 0.0f, 1.0f), dt * 5);
+
+    if (Transform* s = bs.bikeSteer.get())
+        s->setLocalRotation(
+            SteerRotation *
+            glm::angleAxis(wheels[0].collider ? wheels[0].collider->steerAngle * math::kDeg2Rad : 0.0f,
+                           Vec3(0, 1, 0)));
+
+    Transform& body = *bs.MainBody;
+    if (crash) {
+        body.setLocalRotation(Quat(1, 0, 0, 0));
+        Wheelie = 0;
+        return;
+    }
+
+    const float roll = transform().eulerAngles().z;
+    flipRotate = roll > 90 && roll < 270 ? 180.0f : 0.0f;
+
+    Wheelie = std::clamp(Wheelie, 0.0f, bs.maxWheelie);
+    if (shifting)
+        Wheelie += bs.speedWheelie * dt / (speed / 50);
+    else
+        Wheelie = moveToward(Wheelie, 0, bs.speedWheelie * 2 * dt * 1.3f);
+
+    const float z = transform().localEulerAngles().z;
+    deltaRotation1 = math::fromEuler({-Wheelie, 0, MotorRotation + flipRotate - z});
+    deltaRotation2 = math::fromEuler({0, 0, flipRotate - z});
+
+    if (Rigidbody* rb = myRigidbody.get()) rb->moveRotation(rb->rotation() * deltaRotation2);
+    body.setLocalRotation(deltaRotation1);
+}
+
+void BikeControl::readInputs() {
+    if (!activeControl) {
+        accel = 0;
+        steer = 0;
+        shift = false;
+        brake = false;
+    } else if (controlMode == ControlMode::touch) {
+        accel = accelFwd != 0 ? accelFwd : accelBack;
+        steer = moveToward(steer, steerAmount, 0.07f);
+    } else if (controlMode == ControlMode::simple) {
+        accel = 0;
+        shift = false;
+        brake = false;
+        if (crash) {
+            steer = 0;
+            return;
+        }
+        InputSystem* input = runtime().system<InputSystem>();
+        if (!input) return;
+        steer = moveToward(steer, input->getAxis("Horizontal"), 0.1f);
+        accel = input->getAxis("Vertical");
+        brake = input->getButton("Jump");
+        shift = input->getKey(KeyCode::LeftShift) || input->getKey(KeyCode::RightShift);
+    }
+}
+
+void BikeControl::fixedUpdate() {
+    if (!assembled_) return;
+    Rigidbody& rb = *myRigidbody;
+    const BikeSetting& bs = bikeSetting;
+    const float dt = clock().deltaTime();
+
+    speed = glm::length(rb.velocity()) * 2.7f;
+
+    if (crash) {
+        rb.setConstraints(RigidbodyConstraints::None);
+        if (rb.centerOfMass() != Vec3(0)) rb.setCenterOfMass(Vec3(0));
+    } else {
+        rb.setConstraints(RigidbodyConstraints::FreezeRotationZ);
+        if (rb.centerOfMass() != bs.shiftCentre) rb.setCenterOfMass(bs.shiftCentre);
+    }
+
+    readInputs();
+    updateBrakeLights();
+
+    if (bs.automaticGear) {
+        if (currentGear == 1 && accel < 0) {
+            if (speed < 1) ShiftDown();
+        } else if (currentGear == 0 && accel > 0) {
+            if (speed < 5) ShiftUp();
+        } else if (motorRPM > bs.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
+            ShiftUp();
+        } else if (motorRPM < bs.shiftDownRPM && currentGear >= 2) {
+            ShiftDown();
+        }
+    }
+
+    if (speed < 1) Backward = true;
+    if (currentGear != 0) Backward = false;
+    if (currentGear == 0 && Backward && !bs.gears.empty() && speed < bs.gears[0] * -10) accel = -accel;
+
+    wantedRPM = 5500 * accel * 0.1f + wantedRPM * 0.9f;
+    float revolutions = 0;
+    int driven = 0;
+
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        WheelComponent& w = wheels[i];
+        WheelCollider* c = w.collider.get();
+        if (!c) continue;
+        if (w.drive) {
+            if (NeutralGear)
+                revolutions += 2 * bs.idleRPM * accel;
+            else if (brake && currentGear <= 1)
+                revolutions += accel * bs.idleRPM;
+            else
+                revolutions += c->rpm();
+            ++driven;
+        }
+
+        c->setEnabled(!crash);
+        if (Transform* visible = w.wheel.get())
+            if (Collider* own = visible->gameObject().getComponent<Collider>()) own->setEnabled(crash);
+
+        if (!brake && accel >= 0) {
+            c->brakeTorque = accel == 0 ? 3000.0f : 0.0f;
+            slip = lerp(slip, 1, 0.02f);
+            w_rotate = w.rotation;
+        } else if (accel < 0 || (brake && i == 1)) {
+            if (brake && accel > 0)
+                slip = lerp(slip, bs.slipBrake, accel * 0.01f);
+            else
+                slip = lerp(slip, 1, speed > 1 ? 0.002f : 0.02f);
+            wantedRPM = 0;
+            c->brakeTorque = bs.brakePower;
+            w.rotation = w_rotate;
+        }
+
+        if (i == 1) {
+            c->forwardFriction.stiffness = bs.stiffness / slip;
+            c->sidewaysFriction.stiffness = bs.stiffness / slip;
+        }
+
+        boost(dt);
+
+        w.rotation = repeat(w.rotation + dt * c->rpm() * 360.0f / 60.0f, 360.0f);
+        if (Transform* visible = w.wheel.get())
+            visible->setLocalRotation(math::fromEuler({w.rotation, 0, 0}));
+
+        groundWheel(i, dt);
+    }
+
+    const float average = driven >= 2 ? revolutions / static_cast<float>(driven) : revolutions;
+    motorRPM = 0.95f * motorRPM + 0.05f * std::abs(average * gearRatio());
+    if (motorRPM > 5500) motorRPM = 5200;
+
+    const int last = static_cast<int>(efficiencyTable.size()) - 1;
+    const int band = std::clamp(static_cast<int>(motorRPM / efficiencyTableStep), 0, last);
+    const float torque = curTorque * gearRatio() * efficiencyTable[static_cast<std::size_t>(band)];
+
+    for (WheelComponent& w : wheels) {
+        WheelCollider* c = w.collider.get();
+        if (!c) continue;
+        if (w.drive) {
+            if (std::abs(c->rpm()) > std::abs(wantedRPM)) {
+                c->motorTorque = 0;
+            } else if (brake || accel == 0 || NeutralGear) {
+                c->motorTorque = 0;
+            } else if ((speed < bs.LimitForwardSpeed && currentGear > 0) ||
+                       (speed < bs.LimitBackwardSpeed && currentGear == 0)) {
+                c->motorTorque = torque + 0.9f * c->motorTorque;
+            } else {
+                c->motorTorque = 0;
+                c->brakeTorque = 2000;
+            }
+        }
+        c->steerAngle = steer * w.maxSteer / std::clamp(speed / bs.maxSteerAngle, 1.0f, bs.maxSteerAngle);
+    }
+
+    engineSound();
+}
+
+void BikeControl::groundWheel(std::size_t i, float dt) {
+    WheelComponent& w = wheels[i];
+    WheelCollider& c = *w.collider;
+    Rigidbody& rb = *myRigidbody;
+    Transform* axle = w.axle.get();
+    if (!axle) return;
+    const Vec3 lp = axle->localPosition();
+    const float travel = bikeWheels.setting.Distance;
+    WheelHit hit;
+    const bool touching = c.getGroundHit(hit);
+    float y = lp.y;
+    if (!touching || (i == 0 && Wheelie != 0)) {
+        grounded = false;
+        if (GameObject* p = Particle[i].get())
+            if (auto* ps = p->getComponentInChildren<ParticleSystem>(true)) ps->stop();
+        y = w.startPos.y - travel;
+        const bool anyDown = std::any_of(wheels.begin(), wheels.end(), [](const WheelComponent& other) {
+            return other.collider && other.collider->isGrounded();
+        });
+        if (!anyDown) {
+            if (rb.centerOfMass() != Vec3(0, 0.2f, 0)) rb.setCenterOfMass({0, 0.2f, 0});
+            rb.setAngularDrag(1);
+            rb.addForce({0, -10000, 0});
+        }
+    } else {
+        wheelParticles(i, w, hit.sidewaysSlip, hit.collider, dt);
+        const Vec3 wheelPos = w.wheel ? w.wheel->position() : c.transform().position();
+        const float d = glm::dot(wheelPos - hit.point, transform().up()) - c.radius;
+        y = std::clamp(lp.y - d, w.startPos.y - travel, w.startPos.y + travel);
+        rb.setAngularDrag(crash ? 0.0f : 10.0f);
+        grounded = true;
+    }
+    axle->setLocalPosition({lp.x, y, lp.z});
+}

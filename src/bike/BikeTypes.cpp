@@ -1,0 +1,24 @@
+#include "bike/BikeTypes.h"
+
+#include "bike/BikeCamera.h"
+#include "bike/BikeControl.h"
+#include "bike/BikeHudKeys.h"
+#include "bike/BikeSwitch.h"
+#include "bike/PoliceLights.h"
+#include "bike/RearLookAt.h"
+#include "bike/RideModeSwitch.h"
+#include "bike/SteeringWheel.h"
+#include "bike/TiltSource.h"
+#include "platform/core/ComponentRegistry.h"
+
+void registerBikeTypes(ComponentRegistry& registry) {
+    registry.add<BikeControl>("BikeControl");
+    registry.add<BikeCamera>("BikeCamera");
+    registry.add<SteeringWheel>("SteeringWheel");
+    registry.add<BikeSwitch>("BikeSwitch");
+    registry.add<PoliceLights>("PoliceLights");
+    registry.add<RearLookAt>("RearLookAt");
+    registry.add<TiltSource>("TiltSource");
+    registry.add<BikeHudKeys>("BikeHudKeys");
+    registry.add<RideModeSwitch>("RideModeSwitch");
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class ComponentRegistry;
+
+// Registers the bike's component types.
+void registerBikeTypes(ComponentRegistry& registry);
