@@ -93,6 +93,13 @@ float BikeControl::gearRatio() const {
     return bikeSetting.gears[static_cast<std::size_t>(g)];
 }
 
+float BikeControl::efficiencyAt(float rpm) const {
+    if (efficiencyTable.empty() || !(efficiencyTableStep > 0)) return 0;
+    const int last = static_cast<int>(efficiencyTable.size()) - 1;
+    const float band = std::clamp(rpm / efficiencyTableStep, 0.0f, static_cast<float>(last));
+    return efficiencyTable[static_cast<std::size_t>(band)];
+}
+
 void BikeControl::awake() {
     if (bikeSetting.automaticGear) NeutralGear = false;
     myRigidbody = Ref<Rigidbody>::of(getComponent<Rigidbody>());
@@ -231,7 +238,11 @@ void BikeControl::update() {
         return;
     }
 
-    const float roll = transform().eulerAngles().z;
+    // The body's own pose: an interpolated transform lags it, and the correction below must
+    // match the rotation it is applied to.
+    Rigidbody* rb = myRigidbody.get();
+    const Quat pose = rb ? rb->rotation() : transform().rotation();
+    const float roll = math::toEuler(pose).z;
     flipRotate = roll > 90 && roll < 270 ? 180.0f : 0.0f;
 
     Wheelie = std::clamp(Wheelie, 0.0f, bs.maxWheelie);
@@ -240,11 +251,11 @@ void BikeControl::update() {
     else
         Wheelie = moveToward(Wheelie, 0, bs.speedWheelie * 2 * dt * 1.3f);
 
-    const float z = transform().localEulerAngles().z;
+    const float z = roll;
     deltaRotation1 = math::fromEuler({-Wheelie, 0, MotorRotation + flipRotate - z});
     deltaRotation2 = math::fromEuler({0, 0, flipRotate - z});
 
-    if (Rigidbody* rb = myRigidbody.get()) rb->moveRotation(rb->rotation() * deltaRotation2);
+    if (rb) rb->moveRotation(pose * deltaRotation2);
     body.setLocalRotation(deltaRotation1);
 }
 
@@ -363,9 +374,7 @@ void BikeControl::fixedUpdate() {
     motorRPM = 0.95f * motorRPM + 0.05f * std::abs(average * gearRatio());
     if (motorRPM > 5500) motorRPM = 5200;
 
-    const int last = static_cast<int>(efficiencyTable.size()) - 1;
-    const int band = std::clamp(static_cast<int>(motorRPM / efficiencyTableStep), 0, last);
-    const float torque = curTorque * gearRatio() * efficiencyTable[static_cast<std::size_t>(band)];
+    const float torque = curTorque * gearRatio() * efficiencyAt(motorRPM);
 
     for (WheelComponent& w : wheels) {
         WheelCollider* c = w.collider.get();

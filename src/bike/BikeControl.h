@@ -164,6 +164,8 @@ public:
     void ShiftUp();
     void ShiftDown();
 
+    // The engine efficiency at `rpm`: its band, kept inside the table.
+    float efficiencyAt(float rpm) const;
     // The gear ratio in use (0 when the table is empty).
     float gearRatio() const;
     // Whether wake-up found every part the riding model needs.
