@@ -43,25 +43,43 @@ protected:
                 {"position", position},
                 {"components", json::array({{{"type", "BoxCollider"}, {"size", size}}})}};
     }
+    static json widget(const std::string& id, const std::string& type) {
+        return {{"id", id},
+                {"name", id},
+                {"components", json::array({{{"type", "RectTransform"}}, {{"type", type}}})}};
+    }
     // `bike` is merged into the bike's BikeControl fields; `extra` objects are added to the scene.
     void load(json bike = json::object(), json position = json::array({0, 0.05, 0}),
               json rotation = json::array({0, 0, 0}), json extra = json::array()) {
         json control = {{"activeControl", true}, {"controlMode", 2}};
         control.update(bike);
-        json objects = json::array(
-            {ground("street", "street", {0, -0.5, 0}, {200, 1, 200}),
-             ground("dirt", "dirt", {0, -0.5, 400}, {40, 1, 200}),
-             {{"id", "player"},
-              {"template", bikeTemplate},
-              {"position", position},
-              {"rotation", rotation},
-              {"overrides", {{"bike", {{"BikeControl", control}}}}}},
-             {{"id", "camera"},
-              {"name", "Camera"},
-              {"position", {0, 2, -6}},
-              {"components",
-               json::array({{{"type", "Camera"}},
-                            {{"type", "BikeCamera"}, {"target", "#player"}, {"lineOfSightMask", 512}}})}}});
+        json objects =
+            json::array({ground("street", "street", {0, -0.5, 0}, {200, 1, 200}),
+                         ground("dirt", "dirt", {0, -0.5, 400}, {40, 1, 200}),
+                         {{"id", "player"},
+                          {"template", bikeTemplate},
+                          {"position", position},
+                          {"rotation", rotation},
+                          {"overrides", {{"bike", {{"BikeControl", control}}}}}},
+                         {{"id", "camera"},
+                          {"name", "Camera"},
+                          {"position", {0, 2, -6}},
+                          {"components", json::array({{{"type", "Camera"}},
+                                                      {{"type", "TiltSource"}},
+                                                      {{"type", "BikeCamera"},
+                                                       {"target", "#player"},
+                                                       {"lineOfSightMask", 512},
+                                                       {"tiltSource", "#camera"},
+                                                       {"BikeUI",
+                                                        {{"tachometerNeedle", "#needle"},
+                                                         {"barShiftGUI", "#bar"},
+                                                         {"speedText", "#speed"},
+                                                         {"GearText", "#gear"}}}}})}},
+                         {{"id", "dash"},
+                          {"name", "Dash"},
+                          {"components", json::array({{{"type", "Canvas"}}})},
+                          {"children", json::array({widget("needle", "Image"), widget("bar", "Image"),
+                                                    widget("speed", "Text"), widget("gear", "Text")})}}});
         for (const json& o : extra) objects.push_back(o);
         ctx.loadJson(json{{"scene", "BikeTest"},
                           {"layers", {"Default", "", "", "", "", "", "", "", "Player", "Wall"}},
