@@ -194,19 +194,26 @@ float BikeCamera::AdjustLineOfSight(const Vec3& from, const Vec3& direction) {
 }
 
 void BikeCamera::BikeAccelForward(float amount) {
-    if (BikeControl* b = bikeScript.get()) b->accelFwd = amount, b->brake = false;
+    if (BikeControl* b = followed()) b->accelFwd = amount, b->brake = false;
 }
 
 void BikeCamera::BikeAccelBack(float amount) {
-    if (BikeControl* b = bikeScript.get()) b->accelBack = amount;
+    if (BikeControl* b = followed()) b->accelBack = amount;
 }
 
 void BikeCamera::BikeSteer(float amount) {
-    if (BikeControl* b = bikeScript.get()) b->steerAmount = amount;
+    if (BikeControl* b = followed()) b->steerAmount = amount;
+}
+
+BikeControl* BikeCamera::followed() {
+    // A button may act before the first frame has looked the bike up.
+    if (!bikeScript && target)
+        bikeScript = Ref<BikeControl>::of(target->gameObject().getComponent<BikeControl>());
+    return bikeScript.get();
 }
 
 void BikeCamera::BikeHandBrake(bool HBrakeing) {
-    BikeControl* b = bikeScript.get();
+    BikeControl* b = followed();
     if (!b) return;
     if (HBrakeing)
         if (AudioManager* sound = AudioManager::instance.get()) sound->PlayBrakeSound();
@@ -214,7 +221,7 @@ void BikeCamera::BikeHandBrake(bool HBrakeing) {
 }
 
 void BikeCamera::BikeShift(bool Shifting) {
-    if (BikeControl* b = bikeScript.get()) b->shift = Shifting;
+    if (BikeControl* b = followed()) b->shift = Shifting;
 }
 
 void BikeCamera::accelForwardText(const std::string& v) { BikeAccelForward(parseBindingNumber(v)); }

@@ -77,6 +77,7 @@ private:
     void handBrakeText(const std::string& v);
     void shiftText(const std::string& v);
     void placeCamera(float dt);
+    BikeControl* followed();
 };
 
 // Parses a bound argument: a number, or true/false (1/0). Unparsable text reads as 0.
