@@ -1,3 +1,4 @@
+#include "BikeTestScene.h"
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
 #include "bike/SteeringWheel.h"
@@ -18,9 +19,7 @@ class BikeHud : public ::testing::Test {
 protected:
     BikeHud() : ctx(setup()) {
         Constant::restoreInitialValues();
-#ifdef VANTREL_SOUND_DIR
-        if (auto* audio = ctx.runtime().system<AudioSystem>()) audio->addClipFolder(VANTREL_SOUND_DIR);
-#endif
+        bike_test::addGeneratedSounds(ctx);
         ctx.load("RideTest");
         input = ctx.runtime().system<InputSystem>();
         bike = ctx.object("Bike1")->getComponent<BikeControl>();

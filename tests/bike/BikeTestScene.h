@@ -18,6 +18,15 @@ namespace bike_test {
 
 using nlohmann::json;
 
+// The clips the sound generator made at build time.
+inline void addGeneratedSounds(SceneTestContext& ctx) {
+#ifdef VANTREL_SOUND_DIR
+    if (auto* audio = ctx.runtime().system<AudioSystem>()) audio->addClipFolder(VANTREL_SOUND_DIR);
+#else
+    (void)ctx;
+#endif
+}
+
 // A flat "street" with a "dirt" strip beside it, the stock Bike1 on it (touch controls, active), and
 // a following camera. One fixed step per frame.
 class RideFixture : public ::testing::Test {
@@ -25,9 +34,7 @@ protected:
     RideFixture() : ctx(setup()) {
         Constant::restoreInitialValues();
         BikeControl::sound = false;
-#ifdef VANTREL_SOUND_DIR
-        if (auto* audio = ctx.runtime().system<AudioSystem>()) audio->addClipFolder(VANTREL_SOUND_DIR);
-#endif
+        addGeneratedSounds(ctx);
     }
     ~RideFixture() override { Constant::restoreInitialValues(); }
 
