@@ -3,6 +3,7 @@
 #include "bike/BikeMath.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 
 #include <cmath>
@@ -301,4 +302,25 @@ TEST_F(BikeInputs, SteeringAtFullLockTurnsTheBikeRightAndLeansTheBodyIntoTheTurn
         << yaw << " " << bike().transform().eulerAngles().y << " speed " << bike().speed;
     EXPECT_LT(bike().MotorRotation, -3) << "right turn leans right (negative roll)";
     EXPECT_NEAR(bikemath::deltaAngle(0, bike().transform().eulerAngles().z), 0, 3.0f);
+}
+
+TEST_F(BikePhysics, StandingStillGlowsTheBrakeLightsAndIdlesTheEngineMix) {
+    load();
+    Light* lamp = bike().bikeLights.brakeLights[0].get();
+    ASSERT_NE(lamp, nullptr);
+    lamp->intensity = 0;
+    ctx.step();
+    EXPECT_NEAR(lamp->intensity, 0.8f, 1e-4f);  // 10% of the way to 8 a step
+    ctx.step(60);
+    EXPECT_NEAR(lamp->intensity, 8, 0.05f);
+    EXPECT_EQ(bike().currentGear, 0);
+    AudioSource* idle = bike().bikeSounds.IdleEngine.get();
+    AudioSource* high = bike().bikeSounds.HighEngine.get();
+    EXPECT_NEAR(idle->volume, 0.3f, 0.01f);
+    EXPECT_NEAR(high->volume, 0, 0.01f);
+    bike().motorRPM = 700;
+    holdGear(2);
+    ctx.step();
+    EXPECT_GT(bike().Pitch, 1.0f);
+    EXPECT_FLOAT_EQ(high->pitch, bike().Pitch);
 }
