@@ -78,6 +78,8 @@ struct BodyState {
     std::optional<Vec3> movePos;
     std::optional<Quat> moveRot;
     Vec3 preStepVelocity{0};
+    btVector3 preStepOrigin{0, 0, 0};
+    bool kinematicMoved = false;
     // The last finite state, restored if the step ever produces a non-finite one.
     btTransform lastGoodTransform;
     btVector3 lastGoodVelocity{0, 0, 0}, lastGoodAngular{0, 0, 0};

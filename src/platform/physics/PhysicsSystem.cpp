@@ -20,9 +20,21 @@
 namespace {
 
 // Flattens internal triangle edges so that sliding and rolling bodies do not bump on them.
-bool adjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* /*colObj0*/, int /*partId0*/,
-                         int /*index0*/, const btCollisionObjectWrapper* colObj1, int partId1, int index1) {
-    btAdjustInternalEdgeContacts(cp, colObj1, nullptr, partId1, index1);
+bool adjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* colObj0, int partId0,
+                         int index0, const btCollisionObjectWrapper* colObj1, int partId1, int index1) {
+    if (colObj1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        btAdjustInternalEdgeContacts(cp, colObj1, colObj0, partId1, index1);
+    } else if (colObj0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        // The adjustment expects the mesh on side B: view the point from the other side and back.
+        auto flip = [&] {
+            std::swap(cp.m_localPointA, cp.m_localPointB);
+            std::swap(cp.m_positionWorldOnA, cp.m_positionWorldOnB);
+            cp.m_normalWorldOnB = -cp.m_normalWorldOnB;
+        };
+        flip();
+        btAdjustInternalEdgeContacts(cp, colObj0, colObj1, partId0, index0);
+        flip();
+    }
     return true;
 }
 
@@ -85,6 +97,7 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
 PhysicsSystem::Impl::Impl(const std::array<LayerMask, 32>& matrix) : filter(matrix) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.getDispatchInfo().m_allowedCcdPenetration = 0.001f;
+    world.getDispatchInfo().m_enableSatConvex = true;  // face clipping for boxes on triangle meshes
     gContactAddedCallback = adjustInternalEdges;
 }
 
@@ -281,7 +294,11 @@ bool PhysicsSystem::buildShape(ColliderState& c) {
         const Vec3 half = glm::abs(box->size()) * s * 0.5f;
         if (!finite(half) || half.x <= 0 || half.y <= 0 || half.z <= 0)
             return bad("box size must be positive");
-        c.shape = std::make_unique<btBoxShape>(toBt(half));
+        auto shape = std::make_unique<btBoxShape>(toBt(half));
+        // Face contacts (clipping) instead of one point per triangle: boxes rest and slide on meshes
+        // without rocking.
+        shape->initializePolyhedralFeatures();
+        c.shape = std::move(shape);
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&col)) {
         const float r = sphere->radius() * std::max({s.x, s.y, s.z});
         if (!std::isfinite(r) || r <= 0) return bad("sphere radius must be positive");
@@ -496,7 +513,7 @@ void PhysicsSystem::applySettings(BodyState& b) {
     const btVector3 ext = (hi - lo) * 0.5f;
     const float minExtent = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
     body.setCcdMotionThreshold(empty ? 0 : minExtent * 0.5f);
-    body.setCcdSweptSphereRadius(minExtent * 0.8f);
+    body.setCcdSweptSphereRadius(minExtent * 0.5f);
     body.updateInertiaTensor();
     body.activate();
 }
