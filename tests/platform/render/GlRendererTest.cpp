@@ -1,4 +1,6 @@
+#include "platform/overlay/DeveloperOverlay.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Png.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UiDrawList.h"
 #include "support/GlTestRuntime.h"
@@ -145,4 +147,49 @@ TEST(RenderGl, MissingTextureAndBrokenMeshAreReportedNotFatal) {
         for (int x = 40; x < 120; ++x)
             magenta += p.at(x, y)[0] > 200 && p.at(x, y)[1] < 40 && p.at(x, y)[2] > 200;
     EXPECT_GT(magenta, 100);
+}
+
+TEST(RenderGl, MaterialTextureIsSampled) {
+    GlTestRuntime gl(160, 90);
+    REQUIRE_GL(gl);
+    TempDir dir;
+    const std::string file = (dir.path() / "green.png").string();
+    std::string error;
+    std::vector<std::uint8_t> green;
+    for (int i = 0; i < 4; ++i) green.insert(green.end(), {0, 255, 0, 255});
+    ASSERT_TRUE(writePng(file, 2, 2, green, error));
+    nlohmann::json scene = nlohmann::json::parse(kLitScene);
+    scene["render"] = {{"ambient", {1, 1, 1}}, {"sun", {{"intensity", 0}}}};
+    scene["objects"][1]["components"][0]["material"] = {
+        {"texture", file}};  // an absolute path is taken as it is
+    gl.loadJson(scene);
+    gl.step();
+    expectPixel(gl.capture(), 80, 45, {0, 255, 0});
+}
+
+namespace {
+
+class OverlayCounter : public Behaviour {
+public:
+    int calls = 0;
+    void onOverlay() override { ++calls; }
+};
+
+} // namespace
+
+TEST(RenderGl, OverlayRunsBehaviourOverlayHooksOnlyWhileShown) {
+    GlTestRuntime gl(160, 90);
+    REQUIRE_GL(gl);
+    gl.loadJson(nlohmann::json::parse(kLitScene));
+    auto* counter = gl.runtime().scene().createObject("Overlay")->addComponent<OverlayCounter>();
+    auto* overlay = gl.runtime().system<DeveloperOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    gl.step(2);
+    EXPECT_EQ(counter->calls, 0);
+    overlay->setShown(true);
+    gl.step(3);
+    EXPECT_EQ(counter->calls, 3);
+    overlay->setShown(false);
+    gl.step();
+    EXPECT_EQ(counter->calls, 3);
 }
