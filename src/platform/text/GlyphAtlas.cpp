@@ -90,9 +90,10 @@ bool GlyphAtlas::grow() {
     const int newH = image_.height > image_.width ? image_.height : std::min(image_.height * 2, maxSize_);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(newW) * static_cast<std::size_t>(newH), 0);
     for (int row = 0; row < image_.height; ++row)
-        std::memcpy(pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(newW),
-                    image_.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image_.width),
-                    static_cast<std::size_t>(image_.width));
+        std::memcpy(
+            pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(newW),
+            image_.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image_.width),
+            static_cast<std::size_t>(image_.width));
     image_.pixels = std::move(pixels);
     image_.width = newW;
     image_.height = newH;

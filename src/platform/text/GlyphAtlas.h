@@ -12,9 +12,9 @@ class FontFace;
 class GlyphAtlas {
 public:
     struct Glyph {
-        int x = 0, y = 0;            // top-left pixel in the atlas
-        int width = 0, height = 0;   // pixels; 0 for blank glyphs (spaces)
-        float left = 0, top = 0;     // bitmap offset from the pen: right, up (pixels)
+        int x = 0, y = 0;           // top-left pixel in the atlas
+        int width = 0, height = 0;  // pixels; 0 for blank glyphs (spaces)
+        float left = 0, top = 0;    // bitmap offset from the pen: right, up (pixels)
     };
 
     explicit GlyphAtlas(int size = 1024, int maxSize = 4096);

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
-void Canvas::describe(Fields& f) { f("referenceResolution", referenceResolution)("sortingOrder", sortingOrder); }
+void Canvas::describe(Fields& f) {
+    f("referenceResolution", referenceResolution)("sortingOrder", sortingOrder);
+}
 
 UiRect Canvas::screenRect() const {
     const Display* d = runtime().system<Display>();

@@ -17,8 +17,10 @@ UiSystem::UiSystem(Runtime& runtime)
 UiSystem::~UiSystem() = default;
 
 void UiSystem::beginFrame() {
-    if (const InputSystem* input = runtime_.system<InputSystem>()) dispatch(input->pointerEvents());
-    else releaseLost();
+    if (const InputSystem* input = runtime_.system<InputSystem>())
+        dispatch(input->pointerEvents());
+    else
+        releaseLost();
 }
 
 void UiSystem::sceneUnloading() { fingers_.clear(); }
@@ -67,7 +69,8 @@ namespace {
 std::vector<PointerHandler*> handlersOn(GameObject& object) {
     std::vector<PointerHandler*> out;
     for (const auto& c : object.components())
-        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && !c->isDestroyed() && c->enabled()) out.push_back(h);
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && !c->isDestroyed() && c->enabled())
+            out.push_back(h);
     return out;
 }
 
@@ -83,7 +86,7 @@ bool followsDrag(GameObject& object) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void UiSystem::send(GameObject& target, PointerEventType type, const PointerEventData& data) {
     for (PointerHandler* h : handlersOn(target)) h->onPointerEvent(type, data);

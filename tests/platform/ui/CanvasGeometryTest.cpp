@@ -37,7 +37,7 @@ float polygonArea(const UiDrawList& list, std::size_t batch) {
     return area;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CanvasGeometry, ScalesUniformlyIntoTheSafeArea) {
     struct Case {
@@ -48,8 +48,8 @@ TEST(CanvasGeometry, ScalesUniformlyIntoTheSafeArea) {
     const Case cases[] = {
         {1920, 1080, {}, 1.0f},
         {1280, 720, {}, 2.0f / 3.0f},
-        {2400, 1080, {90, 0, 60, 0}, 1.0f},    // wide phone with a notch at the left
-        {1440, 1080, {0, 40, 0, 20}, 0.75f},   // 4:3 with status bars: width decides
+        {2400, 1080, {90, 0, 60, 0}, 1.0f},   // wide phone with a notch at the left
+        {1440, 1080, {0, 40, 0, 20}, 0.75f},  // 4:3 with status bars: width decides
         {3840, 2160, {}, 2.0f},
     };
     for (const Case& c : cases) {
