@@ -110,3 +110,9 @@ FontFace* FontLibrary::openFile(const std::string& file, int index) {
     byKey_[key] = raw;
     return raw;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig's configuration parser loses a block once per process; sanitizer builds would otherwise
+// fail every run that shows text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
