@@ -203,6 +203,7 @@ void UiSystem::build(const Vec2& screenSize) {
 }
 
 const UiDrawList& UiSystem::buildUiDrawList(const Vec2& screenSize) {
+    atlas_.beginFrame();
     const std::uint64_t layout = atlas_.layoutVersion();
     build(screenSize);
     // The atlas grew while glyphs were added: texture coordinates from before are stale.

@@ -207,3 +207,17 @@ TEST(GlyphAtlas, GrowsWhenFullAndKeepsPixels) {
                     .pixels[static_cast<std::size_t>((aCopy.y + y) * atlas.image().width + aCopy.x + x)],
                 before[i++]);
 }
+
+TEST(GlyphAtlas, StartsOverOncePerFrameWhenFullAtItsLimit) {
+    GlyphAtlas atlas(64, 64);
+    const ShapedText text = shape("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "English", 30);
+    LogCapture log;
+    const auto& glyphs = text.lines[0].glyphs;
+    std::size_t placed = 0;
+    for (const ShapedGlyph& g : glyphs) placed += atlas.glyph(*g.face, g.glyph, 30) ? 1 : 0;
+    EXPECT_EQ(atlas.layoutVersion(), 1u) << "started over once";
+    EXPECT_LT(placed, glyphs.size());
+    EXPECT_EQ(log.errors().size(), 1u);
+    atlas.beginFrame();
+    EXPECT_NE(atlas.glyph(*glyphs.back().face, glyphs.back().glyph, 30), nullptr) << "a new frame may start over";
+}

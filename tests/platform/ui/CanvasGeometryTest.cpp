@@ -188,3 +188,20 @@ TEST(CanvasGeometry, MissingSpriteDrawsAPlaceholderWithAnErrorLine) {
     EXPECT_EQ(list.batches[0].image, s.ui.sprites().placeholder().get());
     EXPECT_TRUE(log.contains("sprites/none.png"));
 }
+
+TEST(CanvasGeometry, TextsWithoutALanguageFollowTheUiLanguage) {
+    UiTestScene s;
+    s.load(R"({"objects": [
+      {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"id": "a", "name": "Plain", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "直"}]},
+        {"id": "b", "name": "Korean", "components": [
+          {"type": "RectTransform"}, {"type": "Text", "text": "直", "language": "Korean"}]}]}]})");
+    auto* plain = s.ctx.object("Plain")->getComponent<Text>();
+    auto* korean = s.ctx.object("Korean")->getComponent<Text>();
+    const auto family = [&s](Text* t) { return t->shaped(s.ui, 1, 100).lines.at(0).glyphs.at(0).face->family(); };
+    s.ui.setLanguage("Japanese");
+    EXPECT_EQ(family(plain), "Noto Sans CJK JP");
+    s.ui.setLanguage("Chinese");
+    EXPECT_EQ(family(plain), "Noto Sans CJK SC") << "shaped again when the language changes";
+    EXPECT_EQ(family(korean), "Noto Sans CJK KR");
+}
