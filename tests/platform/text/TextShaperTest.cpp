@@ -219,5 +219,6 @@ TEST(GlyphAtlas, StartsOverOncePerFrameWhenFullAtItsLimit) {
     EXPECT_LT(placed, glyphs.size());
     EXPECT_EQ(log.errors().size(), 1u);
     atlas.beginFrame();
-    EXPECT_NE(atlas.glyph(*glyphs.back().face, glyphs.back().glyph, 30), nullptr) << "a new frame may start over";
+    EXPECT_NE(atlas.glyph(*glyphs.back().face, glyphs.back().glyph, 30), nullptr)
+        << "a new frame may start over";
 }

@@ -198,7 +198,9 @@ TEST(CanvasGeometry, TextsWithoutALanguageFollowTheUiLanguage) {
           {"type": "RectTransform"}, {"type": "Text", "text": "直", "language": "Korean"}]}]}]})");
     auto* plain = s.ctx.object("Plain")->getComponent<Text>();
     auto* korean = s.ctx.object("Korean")->getComponent<Text>();
-    const auto family = [&s](Text* t) { return t->shaped(s.ui, 1, 100).lines.at(0).glyphs.at(0).face->family(); };
+    const auto family = [&s](Text* t) {
+        return t->shaped(s.ui, 1, 100).lines.at(0).glyphs.at(0).face->family();
+    };
     s.ui.setLanguage("Japanese");
     EXPECT_EQ(family(plain), "Noto Sans CJK JP");
     s.ui.setLanguage("Chinese");
