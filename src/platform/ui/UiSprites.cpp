@@ -97,7 +97,7 @@ std::shared_ptr<UiImage> UiSprites::load(const std::string& name) {
         if (shape == "ring")
             return drawShape(name, 128, [](float u, float v) { return ringDistance(u, v, 0.98f, 0.78f); });
         if (shape == "rounded")
-            return drawShape(name, 64, [](float u, float v) {
+            return drawShape(name, 256, [](float u, float v) {
                 const float qx = std::max(std::fabs(u) - 0.6f, 0.0f),
                             qy = std::max(std::fabs(v) - 0.6f, 0.0f);
                 return std::sqrt(qx * qx + qy * qy) - 0.38f;
