@@ -25,10 +25,22 @@ void UiSystem::beginFrame() {
 
 void UiSystem::sceneUnloading() { fingers_.clear(); }
 
+void UiSystem::addCanvas(Canvas& canvas) {
+    removeCanvas(canvas);
+    canvases_.push_back(Ref<Canvas>::of(&canvas));
+}
+
+void UiSystem::removeCanvas(Canvas& canvas) {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [&canvas](const Ref<Canvas>& r) { return !r || r.get() == &canvas; }),
+                    canvases_.end());
+}
+
 std::vector<Graphic*> UiSystem::graphicsInDrawOrder() const {
     std::vector<Canvas*> roots;
-    for (Canvas* c : runtime_.scene().findObjectsOfType<Canvas>()) {
-        if (!c->isActiveAndEnabled()) continue;
+    for (const Ref<Canvas>& ref : canvases_) {
+        Canvas* c = ref.get();
+        if (!c || !c->isActiveAndEnabled() || c->gameObject().isMarkedForDestroy()) continue;
         GameObject* parent = c->gameObject().parentObject();
         if (parent && parent->getComponentInParent<Canvas>()) continue;  // drawn with its parent canvas
         roots.push_back(c);

@@ -207,3 +207,24 @@ TEST(CanvasGeometry, TextsWithoutALanguageFollowTheUiLanguage) {
     EXPECT_EQ(family(plain), "Noto Sans CJK SC") << "shaped again when the language changes";
     EXPECT_EQ(family(korean), "Noto Sans CJK KR");
 }
+
+TEST(CanvasGeometry, HigherSortingOrderDrawsOnTopAndTakesPointersFirst) {
+    UiTestScene s;
+    s.load(R"({"objects": [
+      {"id": "top", "name": "TopCanvas", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
+        {"id": "a", "name": "Front", "components": [{"type": "RectTransform"}, {"type": "Image", "color": [1, 0, 0, 1]}]}]},
+      {"id": "low", "name": "LowCanvas", "components": [{"type": "Canvas"}], "children": [
+        {"id": "b", "name": "Back", "components": [{"type": "RectTransform"}, {"type": "Image", "color": [0, 0, 1, 1]}]}]}]})");
+    const UiDrawList& list = s.draw();
+    ASSERT_EQ(list.batches.size(), 1u);  // both plain colour: one batch, back to front
+    EXPECT_EQ(list.vertices.front().color, (Color{0, 0, 1, 1}));
+    EXPECT_EQ(list.vertices.back().color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(&s.ui.raycast({960, 540})->gameObject(), s.ctx.object("Front"));
+
+    s.ctx.object("TopCanvas")->setActive(false);
+    EXPECT_EQ(s.draw().vertices.size(), 4u);
+    EXPECT_EQ(&s.ui.raycast({960, 540})->gameObject(), s.ctx.object("Back"));
+    s.ctx.scene().destroy(s.ctx.object("LowCanvas"));
+    s.ctx.step();
+    EXPECT_TRUE(s.draw().vertices.empty());
+}
