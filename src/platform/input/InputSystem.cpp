@@ -382,7 +382,7 @@ bool InputSystem::knownAxis(std::string_view name) const {
     if (name == "Horizontal" || name == "Vertical") return true;
     if (!reportedNames_.count(name)) {
         reportedNames_.emplace(name);
-        Log::error("Input: unknown axis or button \"{}\"", name);
+        Log::error("Input: unknown axis \"{}\"", name);
     }
     return false;
 }
@@ -419,16 +419,25 @@ float InputSystem::getAxisRaw(std::string_view name) const {
     return std::fabs(stick) > std::fabs(keys) ? stick : keys;
 }
 
+bool InputSystem::knownButton(std::string_view name) const {
+    if (name == "Jump") return true;
+    if (!reportedNames_.count(name)) {
+        reportedNames_.emplace(name);
+        Log::error("Input: unknown button \"{}\"", name);
+    }
+    return false;
+}
+
 bool InputSystem::getButton(std::string_view name) const {
-    if (name != "Jump") return knownAxis(name) && false;
+    if (!knownButton(name)) return false;
     return held_[idx(KeyCode::Space)] || padHeld_[idx(GamepadButton::A)];
 }
 bool InputSystem::getButtonDown(std::string_view name) const {
-    if (name != "Jump") return knownAxis(name) && false;
+    if (!knownButton(name)) return false;
     return down_[idx(KeyCode::Space)] || padDown_[idx(GamepadButton::A)];
 }
 bool InputSystem::getButtonUp(std::string_view name) const {
-    if (name != "Jump") return knownAxis(name) && false;
+    if (!knownButton(name)) return false;
     // Released this frame and not still held through the other device.
     return (up_[idx(KeyCode::Space)] || padUp_[idx(GamepadButton::A)]) && !getButton(name);
 }

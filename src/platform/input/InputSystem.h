@@ -120,6 +120,7 @@ private:
     float keyAxis(std::string_view name) const;
     float stickAxis(std::string_view name) const;
     bool knownAxis(std::string_view name) const;
+    bool knownButton(std::string_view name) const;
     Vec2 windowToScreen(float x, float y) const;
 
     Runtime& runtime_;

@@ -133,6 +133,15 @@ TEST(PointerDispatch, DestroyedTargetsGiveAnErrorLineNotACrash) {
     EXPECT_TRUE(s.calls().empty());
     EXPECT_TRUE(log.contains("no live target")) << "a binding to a destroyed object says so";
 
+    // A button whose look graphic was destroyed still works.
+    auto* ok = s.ctx.object("Ok")->getComponent<Button>();
+    ok->targetGraphic = Ref<Graphic>::of(s.ctx.object("Throttle")->getComponent<Image>());
+    s.ctx.scene().destroy(s.ctx.object("Throttle"));
+    s.ctx.step();
+    s.down(2, kOk);
+    EXPECT_TRUE(ok->isPressed());
+    s.up(2, kOk);
+
     // The held widget itself destroyed while the finger is down.
     s.ctx.scene().destroy(s.ctx.object("Brake"));
     s.ctx.step();
