@@ -140,6 +140,12 @@ TEST(CanvasGeometry, RotationTurnsTheWidgetCounterClockwise) {
     UiTestScene s;
     s.load(kLayout);
     auto* badge = s.ctx.object("Badge")->getComponent<RectTransform>();
+    // Corners come bottom left, top left, top right, bottom right, in screen pixels with y up.
+    const auto flat = badge->getWorldCorners();
+    EXPECT_EQ(flat[0], Vec2(1700, 960));
+    EXPECT_EQ(flat[1], Vec2(1700, 1060));
+    EXPECT_EQ(flat[2], Vec2(1900, 1060));
+    EXPECT_EQ(flat[3], Vec2(1900, 960));
     badge->pivot = {0.5f, 0.5f};
     badge->setLocalAngle(90);
     EXPECT_NEAR(badge->localAngle(), 90, 1e-3f);
