@@ -85,8 +85,7 @@ LogCapture::LogCapture() {
 LogCapture::~LogCapture() { Log::removeListener(id_); }
 
 bool LogCapture::contains(const std::string& text) const {
-    return std::any_of(lines_.begin(), lines_.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 TempDir::TempDir() {
