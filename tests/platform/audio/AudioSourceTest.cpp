@@ -223,3 +223,24 @@ TEST(AudioDecoder, ReadsEveryWavSampleFormat) {
             EXPECT_NEAR(clip->samples[static_cast<std::size_t>(i)], want[i], 256) << i;
     }
 }
+
+TEST(AudioDecoder, ReadsOggVorbisWholeAndStreamed) {
+    TempDir dir;
+    const auto file = dir.path() / "tone.ogg";
+    const std::string command = "sox -q -n -r 44100 -c 1 '" + file.string() + "' synth 0.5 sine 440 vol 0.5";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "sox cannot write Ogg Vorbis here";
+    std::string error;
+    auto whole = AudioClip::load(file, "tone", 60, error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_FALSE(whole->streamed);
+    EXPECT_EQ(whole->sampleRate, 44100);
+    EXPECT_NEAR(static_cast<double>(whole->frames), 22050, 64);
+    std::vector<float> mono(whole->samples.begin(), whole->samples.end());
+    for (float& v : mono) v /= 32768.0f;
+    EXPECT_NEAR(audio_test::peakFrequency(mono, 44100, 100, 2000), 440, 3);
+
+    auto streamed = AudioClip::load(file, "tone", 0.1, error);
+    ASSERT_TRUE(streamed);
+    EXPECT_TRUE(streamed->streamed);
+    EXPECT_EQ(streamed->frames, whole->frames);
+}
