@@ -90,8 +90,8 @@ TEST(SoundGen, EverySoundIsDesignedAndLoopsAreSeamless) {
 }
 
 TEST(SoundGen, ScenesFindTheGeneratedClipsByName) {
+    // No folder added: the build tree's clips are found from where the program runs.
     SceneTestContext ctx;
-    ctx.runtime().system<AudioSystem>()->addClipFolder(kBuilt);
     LogCapture log;
     ctx.loadJson(std::string(R"({"objects": [{"id": "s", "name": "S", "components": [
         {"type": "AudioSource", "clip": "music_gameplay", "loop": true}]}]})"));
