@@ -140,3 +140,7 @@ void AudioSystem::endFrame() {
     backend_->update(dt);
     for (AudioSource* s : sources_) s->reapOneShots();
 }
+
+void AudioSystem::pausedChanged(bool paused) {
+    for (AudioSource* s : sources_) paused ? s->suspend() : s->resumeSuspended();
+}

@@ -60,6 +60,8 @@ public:
     VoiceParams paramsFor(const AudioSource& source, float volumeScale = 1.0f) const;
 
     void endFrame() override;
+    // Frames stop while the app is in the background; so does the sound, and streams cannot run dry.
+    void pausedChanged(bool paused) override;
 
 private:
     Runtime& runtime_;

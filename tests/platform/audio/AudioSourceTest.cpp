@@ -104,6 +104,24 @@ TEST_F(AudioSourceFixture, MasterVolumeIsTheListenerGainAndLeavesSourcesAlone) {
     EXPECT_EQ(backend().listenerGain(), 1.0f);
 }
 
+TEST_F(AudioSourceFixture, TheBackgroundHoldsWhatPlaysAndGivesBackExactlyThat) {
+    AudioSource& music = load(R"(, "clip": "one_second", "loop": true)");
+    GameObject* other = ctx.scene().createObject("Held");
+    AudioSource& held = *other->addComponent<AudioSource>();
+    held.setClip(system().clip("one_second"));
+    held.play();
+    held.pause();
+    music.playOneShot(system().clip("short"));
+    ctx.step(1);
+    ctx.runtime().setPaused(true);
+    EXPECT_FALSE(music.isPlaying());
+    ctx.step(30);  // frames while in the background
+    ctx.runtime().setPaused(false);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(music.oneShotsPlaying(), 1);
+    EXPECT_TRUE(held.isPaused()) << "what the game paused stays paused";
+}
+
 TEST(AudioSourceRolloff, AttenuatesByMode) {
     struct Case {
         AudioRolloff mode;
