@@ -27,12 +27,14 @@ class Transform;
 
 // A handler found on a component, with the argument kind it takes.
 struct BoundHandler {
-    enum class Arg { None, Int, String };
+    enum class Arg { None, Int, Float, Bool, String };
     Arg arg = Arg::None;
     std::function<void()> none;
     std::function<void(int)> withInt;
+    std::function<void(float)> withFloat;
+    std::function<void(bool)> withBool;
     std::function<void(const std::string&)> withString;
-    explicit operator bool() const { return none || withInt || withString; }
+    explicit operator bool() const { return none || withInt || withFloat || withBool || withString; }
 };
 
 // What codecs see while a component's fields are read from or written to data: where they are (for
@@ -78,6 +80,10 @@ public:
     Fields& handler(const char* name, void (C::*method)());
     template <class C>
     Fields& handler(const char* name, void (C::*method)(int));
+    template <class C>
+    Fields& handler(const char* name, void (C::*method)(float));
+    template <class C>
+    Fields& handler(const char* name, void (C::*method)(bool));
     template <class C>
     Fields& handler(const char* name, void (C::*method)(std::string));
     template <class C>
@@ -348,6 +354,26 @@ Fields& Fields::handler(const char* name, void (C::*method)(int)) {
         if (C* self = selfAs<C>()) {
             found_.arg = BoundHandler::Arg::Int;
             found_.withInt = [self, method](int v) { (self->*method)(v); };
+        }
+    return *this;
+}
+
+template <class C>
+Fields& Fields::handler(const char* name, void (C::*method)(float)) {
+    if (mode_ == Mode::FindHandler && !found_ && wanted_ == name)
+        if (C* self = selfAs<C>()) {
+            found_.arg = BoundHandler::Arg::Float;
+            found_.withFloat = [self, method](float v) { (self->*method)(v); };
+        }
+    return *this;
+}
+
+template <class C>
+Fields& Fields::handler(const char* name, void (C::*method)(bool)) {
+    if (mode_ == Mode::FindHandler && !found_ && wanted_ == name)
+        if (C* self = selfAs<C>()) {
+            found_.arg = BoundHandler::Arg::Bool;
+            found_.withBool = [self, method](bool v) { (self->*method)(v); };
         }
     return *this;
 }
