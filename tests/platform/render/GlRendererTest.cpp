@@ -1,4 +1,6 @@
 #include "platform/overlay/DeveloperOverlay.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Png.h"
 #include "platform/render/RenderSystem.h"
@@ -192,4 +194,31 @@ TEST(RenderGl, OverlayRunsBehaviourOverlayHooksOnlyWhileShown) {
     overlay->setShown(false);
     gl.step();
     EXPECT_EQ(counter->calls, 3);
+}
+
+TEST(RenderGl, LocalLightsAndParticlesShowWhereTheyAre) {
+    GlTestRuntime gl(160, 90);
+    REQUIRE_GL(gl);
+    nlohmann::json scene = nlohmann::json::parse(kLitScene);
+    scene["render"] = {{"ambient", {0.1, 0.1, 0.1}}, {"sun", {{"intensity", 0}}}};
+    scene["objects"].push_back(nlohmann::json::parse(R"({"id": "lamp", "name": "Lamp", "position": [0, 1, 0],
+        "components": [{"type": "Light", "intensity": 4, "range": 2.5}]})"));
+    scene["objects"].push_back(
+        nlohmann::json::parse(R"({"id": "spray", "name": "Spray", "position": [-3, 1, 0],
+        "components": [{"type": "ParticleSystem", "emissionRate": 200, "startSpeed": 0, "startSize": 0.5,
+                        "gravity": [0, 0, 0], "startColor": [0, 0, 1, 1]}]})"));
+    gl.loadJson(scene);
+    gl.step(6);
+    auto p = gl.capture();
+    // Under the lamp the floor glows; beyond its range it has only the ambient.
+    EXPECT_GT(p.at(80, 45)[0], 200);
+    expectPixel(p, 150, 45, {26, 0, 0});
+    // The blue puff shows where the camera projects it.
+    const Vec3 at = Camera::main(gl.runtime().scene())->worldToScreenPoint({-3, 1, 0}, {160, 90});
+    const std::uint8_t* puff = p.at(static_cast<int>(at.x), 90 - static_cast<int>(at.y));
+    EXPECT_GT(puff[2], 150);
+    EXPECT_LT(puff[0], 100);
+
+    gl.runtime().scene().find("Lamp")->getComponent<Light>()->intensity = 0;
+    expectPixel(gl.capture(), 80, 45, {26, 0, 0});
 }
