@@ -512,7 +512,7 @@ void PhysicsSystem::applySettings(BodyState& b) {
     b.compound->getAabb(btTransform::getIdentity(), lo, hi);
     const btVector3 ext = (hi - lo) * 0.5f;
     const float minExtent = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
-    body.setCcdMotionThreshold(empty ? 0 : minExtent * 0.5f);
+    body.setCcdMotionThreshold(empty ? 0 : minExtent);  // slower bodies cannot pass a wall in one step
     body.setCcdSweptSphereRadius(minExtent * 0.5f);
     body.updateInertiaTensor();
     body.activate();
