@@ -244,7 +244,8 @@ BodyState* PhysicsSystem::addBody(Rigidbody& rb) {
 
 void PhysicsSystem::removeBody(BodyState* state) {
     for (ColliderState* c : state->children) c->body = nullptr, c->childIndex = -1;
-    for (ColliderState* c : state->triggers) detachCollider(*c);
+    const std::vector<ColliderState*> triggers = state->triggers;  // detaching edits the list
+    for (ColliderState* c : triggers) detachCollider(*c);
     for (ColliderState* c : state->children) c->shapeDirty = true;
     if (state->body) impl_->world.removeRigidBody(state->body.get());
     std::erase_if(impl_->bodies, [&](const std::unique_ptr<BodyState>& b) { return b.get() == state; });
@@ -500,6 +501,8 @@ void PhysicsSystem::applySettings(BodyState& b) {
                                    k & RigidbodyConstraints::FreezePositionY ? 0 : 1,
                                    k & RigidbodyConstraints::FreezePositionZ ? 0 : 1));
     body.setDamping(0, 0);  // drag is applied by the system
+    // The implicit gyroscopic term inverts the full inertia, which a frozen axis makes singular.
+    body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     if (rb.useGravity()) {
         body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(toBt(gravity_));
@@ -512,7 +515,7 @@ void PhysicsSystem::applySettings(BodyState& b) {
     b.compound->getAabb(btTransform::getIdentity(), lo, hi);
     const btVector3 ext = (hi - lo) * 0.5f;
     const float minExtent = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
-    body.setCcdMotionThreshold(empty ? 0 : minExtent * 0.5f);
+    body.setCcdMotionThreshold(empty ? 0 : minExtent);  // slower bodies cannot pass a wall in one step
     body.setCcdSweptSphereRadius(minExtent * 0.5f);
     body.updateInertiaTensor();
     body.activate();

@@ -185,3 +185,36 @@ TEST(WheelColliderGround, SphereSweepBridgesNarrowGapsAndClimbsACurb) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WheelColliderBike, TwoWheelsInLineWithRollFrozenRideAndTurnUpright) {
+    SceneTestContext ctx(stepFrames());
+    std::vector<json> objects = car("Bike", {0, 0.6, 0});
+    objects[0]["components"][0]["constraints"] = RigidbodyConstraints::FreezeRotationZ;
+    objects[0]["components"][0]["centerOfMass"] = {0, -0.6, 0};
+    objects[0]["components"][1]["size"] = {0.4, 0.3, 2.0};
+    objects.erase(objects.begin() + 3, objects.begin() + 5);  // keep W0 (front) and W1, then move W1 behind
+    objects[1]["position"] = {0, -0.1, 0.8};
+    objects[2]["position"] = {0, -0.1, -0.8};
+    objects.push_back(ground());
+    ctx.loadJson(scene(objects));
+    auto* body = ctx.object("Bike")->getComponent<Rigidbody>();
+    auto* front = ctx.object("Bike")->transform().find("W0")->gameObject().getComponent<WheelCollider>();
+    auto* rear = ctx.object("Bike")->transform().find("W1")->gameObject().getComponent<WheelCollider>();
+    ctx.stepSeconds(1);
+    rear->motorTorque = 60;
+    front->steerAngle = 10;
+    float worstRoll = 0;
+    for (int i = 0; i < 150; ++i) {
+        ctx.step();
+        const float roll = body->transform().eulerAngles().z;
+        worstRoll = std::max(worstRoll, std::min(roll, 360 - roll));
+    }
+    EXPECT_LT(worstRoll, 0.5f);
+    EXPECT_GT(glm::length(body->velocity()), 2.0f);
+    EXPECT_GT(body->transform().eulerAngles().y, 10.0f);
+    EXPECT_TRUE(front->isGrounded() && rear->isGrounded());
+}
+
+}  // namespace
