@@ -54,8 +54,9 @@ bool savePlatformScreenshot(Runtime& runtime, const PlatformOptions& options, co
     if (render->hasBackend()) return render->saveScreenshot(path);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SdlWindowSystem::Settings settings;
-    settings.width = std::max(options.width, 1);
-    settings.height = std::max(options.height, 1);
+    const Display* display = runtime.system<Display>();  // the size the run had, an empty one replaced
+    settings.width = display ? display->width : options.width;
+    settings.height = display ? display->height : options.height;
     std::string error;
     auto window = SdlWindowSystem::open(runtime, settings, error);
     if (!window) {

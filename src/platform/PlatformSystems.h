@@ -16,6 +16,6 @@ struct PlatformOptions {
 // required device cannot be opened (no display for a window).
 bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::string& error);
 
-// Writes the current frame as a PNG. Headless runs have no renderer, so a hidden window on SDL's
-// offscreen driver draws this one frame. False (with an error line) when no picture can be made.
+// Writes the current frame as a PNG. Headless runs have no renderer, so a window on SDL's offscreen
+// driver draws this one frame. False (with an error line) when no picture can be made.
 bool savePlatformScreenshot(Runtime& runtime, const PlatformOptions& options, const std::string& path);
