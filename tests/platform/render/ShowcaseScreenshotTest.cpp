@@ -41,6 +41,10 @@ struct Run {
     bool headless;  // frames on the null backend; only the screenshot is drawn, offscreen
 };
 
+void PrintTo(const Run& r, std::ostream* out) {
+    *out << r.width << " x " << r.height << (r.headless ? " headless" : "");
+}
+
 class ShowcaseScreenshot : public testing::TestWithParam<Run> {};
 
 TEST_P(ShowcaseScreenshot, ShowsSkyAndLitGeometry) {
