@@ -222,3 +222,32 @@ TEST(RenderGl, LocalLightsAndParticlesShowWhereTheyAre) {
     gl.runtime().scene().find("Lamp")->getComponent<Light>()->intensity = 0;
     expectPixel(gl.capture(), 80, 45, {26, 0, 0});
 }
+
+TEST(RenderGl, RunTimeMeshWithVertexAlphaIsRedrawnWhenRebuilt) {
+    GlTestRuntime gl(160, 90);
+    REQUIRE_GL(gl);
+    nlohmann::json scene = nlohmann::json::parse(kLitScene);
+    scene["objects"].push_back(nlohmann::json::parse(R"({"id": "marks", "name": "Marks",
+        "components": [{"type": "MeshRenderer", "material": {"vertexAlpha": true}}]})"));
+    gl.loadJson(scene);
+    auto* marks = gl.runtime().scene().find("Marks")->getComponent<MeshRenderer>();
+    ASSERT_EQ(marks->mesh(), nullptr);
+    auto mesh = std::make_shared<Mesh>("marks");
+    marks->setMesh(mesh);
+    // A black quad a little above the floor, its alpha from the vertex colours.
+    auto build = [&](float alpha) {
+        mesh->clear();
+        mesh->setVertices({{-1, 0.01f, -1}, {1, 0.01f, -1}, {-1, 0.01f, 1}, {1, 0.01f, 1}});
+        mesh->setNormals(std::vector<Vec3>(4, Vec3(0, 1, 0)));
+        mesh->setColors(std::vector<Color>(4, Color{0, 0, 0, alpha}));
+        mesh->setTriangles({0, 2, 1, 2, 3, 1});
+    };
+    build(1);
+    gl.step();
+    expectPixel(gl.capture(), 80, 45, {0, 0, 0});
+    build(0.5f);
+    expectPixel(gl.capture(), 80, 45, {128, 0, 0});
+    mesh->clear();  // an empty mesh draws nothing and is not seen
+    expectPixel(gl.capture(), 80, 45, {255, 0, 0});
+    EXPECT_FALSE(marks->isVisible());
+}

@@ -36,21 +36,31 @@ std::string readFile(const std::filesystem::path& p) {
 
 } // namespace
 
-class ShowcaseScreenshot : public testing::TestWithParam<std::pair<int, int>> {};
+struct Run {
+    int width, height;
+    bool headless;  // frames on the null backend; only the screenshot is drawn, offscreen
+};
+
+void PrintTo(const Run& r, std::ostream* out) {
+    *out << r.width << " x " << r.height << (r.headless ? " headless" : "");
+}
+
+class ShowcaseScreenshot : public testing::TestWithParam<Run> {};
 
 TEST_P(ShowcaseScreenshot, ShowsSkyAndLitGeometry) {
-    const auto [width, height] = GetParam();
+    const auto [width, height, headless] = GetParam();
     TempDir dir;
     const auto shot = dir.path() / "shot.png";
     const auto log = dir.path() / "out.txt";
     const std::string command = "SDL_VIDEODRIVER=offscreen '" + std::string(VANTREL_BINARY) +
                                 "' --data-dir '" + (dir.path() / "data").string() +
-                                "' --scene Showcase --frames 30 --width " + std::to_string(width) +
-                                " --height " + std::to_string(height) + " --screenshot '" + shot.string() +
-                                "' > '" + log.string() + "' 2>&1";
+                                "' --scene Showcase --frames 30" + (headless ? " --headless" : "") +
+                                " --width " + std::to_string(width) + " --height " + std::to_string(height) +
+                                " --screenshot '" + shot.string() + "' > '" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     const std::string output = readFile(log);
-    if (status != 0 && output.find("cannot open a window") != std::string::npos)
+    if (status != 0 && (output.find("cannot open a window") != std::string::npos ||
+                        output.find("no offscreen renderer") != std::string::npos))
         GTEST_SKIP() << "no offscreen GL context on this machine:\n" << output;
     ASSERT_EQ(status, 0) << output;
 
@@ -83,7 +93,9 @@ TEST_P(ShowcaseScreenshot, ShowsSkyAndLitGeometry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ShowcaseScreenshot,
-                         testing::Values(std::pair{1280, 720}, std::pair{2400, 1080}), [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
+                         testing::Values(Run{1280, 720, false}, Run{2400, 1080, false}, Run{640, 360, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) +
+                                    (info.param.headless ? "Headless" : "");
                          });
