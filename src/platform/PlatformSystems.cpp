@@ -1,5 +1,6 @@
 #include "platform/PlatformSystems.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Runtime.h"
 #include "platform/window/Display.h"
 #include "platform/window/SdlWindowSystem.h"
@@ -18,5 +19,6 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
     }
 
     // Then physics, audio, the UI and, last, the renderer (which draws the UI's list).
+    runtime.addSystem(AudioSystem::create(runtime, options.headless));
     return true;
 }

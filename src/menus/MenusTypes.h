@@ -1,0 +1,6 @@
+#pragma once
+
+class ComponentRegistry;
+
+// Registers the menus' component types under their scene names.
+void registerMenusTypes(ComponentRegistry& registry);

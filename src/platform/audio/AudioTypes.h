@@ -1,0 +1,6 @@
+#pragma once
+
+class ComponentRegistry;
+
+// Registers "AudioSource" and "AudioListener".
+void registerAudioTypes(ComponentRegistry& registry);
