@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/text/ShapedText.h"
+#include "platform/ui/Graphic.h"
+
+#include <string>
+#include <vector>
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+inline const std::vector<std::string>& enumNames(TextAnchor) {
+    static const std::vector<std::string> names{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                "LowerLeft",  "LowerCenter",  "LowerRight"};
+    return names;
+}
+
+// A line or block of shaped text in the widget's rectangle.
+class Text : public Graphic {
+public:
+    std::string text;
+    int fontSize = 32;  // reference units per em
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool wrap = true;      // break lines at the rectangle's width
+    std::string language;  // name or tag; empty: the UI's current language
+    float lineSpacing = 1;
+
+    void describe(Fields& f) override;
+    void draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) override;
+
+    void setText(std::string value) { text = std::move(value); }
+    // The layout at a given screen scale (pixels per reference unit), shaped again only on change.
+    const ShapedText& shaped(UiSystem& ui, float scale, float width);
+
+private:
+    ShapedText shaped_;
+    std::string shapedText_;
+    std::string shapedLanguage_;
+    int shapedPixels_ = -1;
+    float shapedWidth_ = -1;
+    float shapedSpacing_ = -1;
+    bool shapedWrap_ = false;
+};
