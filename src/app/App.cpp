@@ -88,6 +88,9 @@ int runApp(const Options& options) {
 
     PlatformOptions platform;
     platform.headless = options.headless;
+    platform.width = options.width;
+    platform.height = options.height;
+    platform.vsync = options.vsync;
     std::string error;
     if (!addPlatformSystems(runtime, platform, error)) {
         Log::error("cannot open a window ({}); run with --headless on a machine without a display", error);
@@ -123,6 +126,7 @@ int runApp(const Options& options) {
         }
     }
     runtime.prefs().save();
+    if (!options.screenshot.empty() && !savePlatformScreenshot(runtime, platform, options.screenshot)) return 1;
     if (runtime.exitCode() != 0) return runtime.exitCode();
     Log::info("stopped after {} frames", frames);
     return 0;

@@ -22,7 +22,7 @@ bool parseSeconds(const std::string& text, float& out) {
 
 std::string usageText() {
     return "usage: vantrel [--headless] [--data-dir DIR] [--scene NAME] [--frames N] [--frame-time SECONDS]\n"
-           "               [--assets DIR]\n"
+           "               [--assets DIR] [--width PIXELS] [--height PIXELS] [--screenshot FILE.png] [--no-vsync]\n"
            "       vantrel prefs list | get KEY | set-int KEY N | set-string KEY TEXT   [--data-dir DIR]\n";
 }
 
@@ -60,6 +60,16 @@ Options parseOptions(int argc, const char* const* argv) {
                 if (!parseSeconds(*v, s)) o.error = "--frame-time needs a positive number of seconds, got \"" + *v + "\"";
                 else o.frameTime = s;
             }
+        } else if (a == "--width" || a == "--height") {
+            long n = 0;
+            if (auto* v = needValue(i, a)) {
+                if (!parseLong(*v, n) || n < 0 || n > 16384) o.error = a + " needs a number of pixels, got \"" + *v + "\"";
+                else (a == "--width" ? o.width : o.height) = static_cast<int>(n);
+            }
+        } else if (a == "--screenshot") {
+            if (auto* v = needValue(i, a)) o.screenshot = *v;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
         } else if (a == "prefs" && !o.prefsCommand) {
             o.prefsCommand = true;
         } else if (o.prefsCommand) {

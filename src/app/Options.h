@@ -13,6 +13,10 @@ struct Options {
     std::optional<long> frames;      // quit after this many frames
     std::optional<float> frameTime;  // fixed seconds per frame; headless defaults to 1/60
     bool help = false;
+    int width = 1920;  // window (or headless) size, pixels
+    int height = 1080;
+    std::string screenshot;  // PNG of the last frame, written before exit
+    bool vsync = true;
 
     // `vantrel prefs ...`: the words after "prefs".
     bool prefsCommand = false;

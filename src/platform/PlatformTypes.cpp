@@ -2,5 +2,11 @@
 
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/ui/UiTypes.h"
 
-void registerPlatformTypes(ComponentRegistry& registry) { registerAudioTypes(registry); }
+void registerPlatformTypes(ComponentRegistry& registry) {
+    registerAudioTypes(registry);
+    registerRenderTypes(registry);
+    registerUiTypes(registry);
+}

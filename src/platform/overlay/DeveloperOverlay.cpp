@@ -1,0 +1,61 @@
+#include "platform/overlay/DeveloperOverlay.h"
+
+#include "platform/core/Runtime.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/window/SdlWindowSystem.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+DeveloperOverlay::DeveloperOverlay(Runtime& runtime, SdlWindowSystem& window)
+    : runtime_(runtime), window_(window) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini next to the game
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(window.sdlWindow()), window.glContext());
+}
+
+DeveloperOverlay::~DeveloperOverlay() {
+    if (gpuReady_) ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+}
+
+void DeveloperOverlay::handleSdlEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) shown_ = !shown_;
+    if (shown_) ImGui_ImplSDL2_ProcessEvent(&event);
+}
+
+void DeveloperOverlay::contextLost() {
+    // The old objects died with the context; the back end is started again on the new one.
+    if (gpuReady_) ImGui_ImplOpenGL3_Shutdown();
+    gpuReady_ = false;
+}
+
+void DeveloperOverlay::drawOverlay(int, int) {
+    if (!shown_) return;
+    if (!gpuReady_) gpuReady_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!gpuReady_) return;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    if (ImGui::Begin("Vantrel")) {
+        const ImGuiIO& io = ImGui::GetIO();
+        ImGui::Text("%.1f frames per second (%.2f ms)", io.Framerate, 1000.0f / std::max(io.Framerate, 1.0f));
+        if (const RenderSystem* r = runtime_.system<RenderSystem>()) {
+            const RenderSystem::Stats& s = r->stats();
+            ImGui::Text("renderers %d, visible %d", s.renderers, s.visibleRenderers);
+            ImGui::Text("batches %d, draw calls %d", s.batches, s.drawCalls);
+        }
+        bool vsync = window_.vsync();
+        if (ImGui::Checkbox("vsync", &vsync)) window_.setVsync(vsync);
+        ImGui::Text("objects %zu, time %.2f s", runtime_.scene().objectCount(), runtime_.clock().time());
+    }
+    ImGui::End();
+    runtime_.scene().runOverlay();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+// GLSL 3.30 core sources of the renderer's programs.
+namespace gl_shaders {
+
+inline const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vec4 world = aModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    // The inverse transpose of a turn-and-scale matrix: each column divided by its squared length.
+    mat3 m = mat3(aModel);
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = m * (aNormal / max(s2, vec3(1e-12)));
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+inline const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec3 uEmissive;
+uniform int uVertexAlpha;
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec4 uLightPos[16];    // xyz metres, w range
+uniform vec4 uLightColor[16];  // rgb times intensity, w cosine of the half cone (-1: all round)
+uniform vec3 uLightDir[16];
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec3 uEye;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor;
+    if (uHasTexture == 1) base *= texture(uTexture, vUv);
+    if (uVertexAlpha == 1) base *= vColor;
+    vec3 n = normalize(vNormal);
+    vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 d = uLightPos[i].xyz - vWorld;
+        float dist = length(d);
+        vec3 l = d / max(dist, 1e-4);
+        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+        float cone = 1.0;
+        float edge = uLightColor[i].w;
+        if (edge > -1.0) cone = smoothstep(edge, mix(edge, 1.0, 0.2), dot(-l, uLightDir[i]));
+        light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * fall * cone;
+    }
+    vec3 c = base.rgb * light + uEmissive;
+    if (uFog == 1) {
+        float f = clamp((length(vWorld - uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+        c = mix(c, uFogColor, f);
+    }
+    fragColor = vec4(c, base.a);
+}
+)";
+
+inline const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+inline const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunSize;
+uniform float uStars;
+out vec4 fragColor;
+float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    float h = dir.y;
+    vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, pow(h, 0.6)) : mix(uHorizon, uGround, smoothstep(0.0, 0.15, -h));
+    float toSun = acos(clamp(dot(dir, -uSunDir), -1.0, 1.0));
+    c += uSunColor * (1.0 - smoothstep(uSunSize * 0.85, uSunSize, toSun));
+    c += uSunColor * 0.2 * exp(-toSun * 5.0);
+    if (uStars > 0.0 && h > 0.0) {
+        vec3 cell = floor(dir * 240.0);
+        if (hash(cell) > 1.0 - 0.004 * uStars) c += vec3(0.8) * smoothstep(0.0, 0.2, h);
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+inline const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline const char* kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r = length(vUv * 2.0 - 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.5, 1.0, r)));
+}
+)";
+
+inline const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform int uMode;  // 0 plain colour, 1 coverage image, 2 colour image
+uniform sampler2D uImage;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (uMode == 1) c.a *= texture(uImage, vUv).r;
+    if (uMode == 2) c *= texture(uImage, vUv);
+    fragColor = c;
+}
+)";
+
+}  // namespace gl_shaders

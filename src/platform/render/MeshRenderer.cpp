@@ -1,0 +1,60 @@
+#include "platform/render/MeshRenderer.h"
+
+#include "platform/core/Runtime.h"
+#include "platform/render/RenderSystem.h"
+
+namespace {
+
+struct PrimitiveField {
+    std::optional<Mesh::Primitive>& value;
+};
+
+} // namespace
+
+template <>
+struct FieldCodec<PrimitiveField> {
+    static void read(const Json& j, PrimitiveField& v, FieldContext& c) {
+        if (j.is_null()) {
+            v.value.reset();
+            return;
+        }
+        Mesh::Primitive p{};
+        FieldCodec<Mesh::Primitive>::read(j, p, c);
+        v.value = p;
+    }
+    static Json write(const PrimitiveField& v, FieldContext& c) {
+        return v.value ? FieldCodec<Mesh::Primitive>::write(*v.value, c) : Json();
+    }
+};
+
+void MeshRenderer::describe(Fields& f) {
+    PrimitiveField primitive{primitive_};
+    f("mesh", primitive)("material", material);
+    if (f.mode() == Fields::Mode::Read && primitive_) setPrimitive(*primitive_);
+}
+
+void MeshRenderer::onEnable() {
+    if (auto* r = runtime().system<RenderSystem>()) r->add(this);
+}
+
+void MeshRenderer::onDisable() {
+    visible_ = false;
+    if (auto* r = runtime().system<RenderSystem>()) r->remove(this);
+}
+
+void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
+    primitive_.reset();
+    editable_ = std::move(mesh);
+    mesh_ = editable_;
+}
+
+void MeshRenderer::setPrimitive(Mesh::Primitive kind) {
+    primitive_ = kind;
+    editable_.reset();
+    mesh_ = Mesh::primitive(kind);
+}
+
+Bounds MeshRenderer::bounds() const {
+    if (!mesh_) return {transform().position(), Vec3(0, 0, 0)};
+    return mesh_->bounds().transformed(transform().localToWorldMatrix());
+}

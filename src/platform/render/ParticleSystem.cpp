@@ -1,0 +1,80 @@
+#include "platform/render/ParticleSystem.h"
+
+#include "platform/core/Runtime.h"
+#include "platform/render/RenderSystem.h"
+
+void ParticleSystem::describe(Fields& f) {
+    f("emissionRate", emissionRate)("startColor", startColor)("startSize", startSize)(
+        "startSpeed", startSpeed)("startLifetime", startLifetime)("spreadAngle", spreadAngle)(
+        "gravity", gravity)("maxParticles", maxParticles)("simulationSpace", simulationSpace)("playOnAwake",
+                                                                                              playOnAwake);
+}
+
+void ParticleSystem::awake() {
+    playing_ = playOnAwake;
+    // Each emitter its own repeatable sequence.
+    seed_ ^= static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) >> 4) * 2654435761u;
+    if (seed_ == 0) seed_ = 1;
+}
+
+void ParticleSystem::onEnable() {
+    if (auto* r = runtime().system<RenderSystem>()) r->add(this);
+}
+
+void ParticleSystem::onDisable() {
+    if (auto* r = runtime().system<RenderSystem>()) r->remove(this);
+}
+
+void ParticleSystem::update() { simulate(clock().deltaTime()); }
+
+float ParticleSystem::random01() {
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 17;
+    seed_ ^= seed_ << 5;
+    return static_cast<float>(seed_ >> 8) / static_cast<float>(1u << 24);
+}
+
+void ParticleSystem::emitOne() {
+    const float spread = std::clamp(spreadAngle, 0.0f, 180.0f) * math::kDeg2Rad;
+    const float cosA = 1 - random01() * (1 - std::cos(spread));
+    const float sinA = std::sqrt(std::max(0.0f, 1 - cosA * cosA));
+    const float turn = random01() * 2 * math::kPi;
+    Vec3 dir(std::cos(turn) * sinA, std::sin(turn) * sinA, cosA);
+    Particle p;
+    p.position = Vec3(0, 0, 0);
+    p.velocity = dir * startSpeed;
+    if (simulationSpace == SimulationSpace::World) {
+        p.position = transform().position();
+        p.velocity = transform().rotation() * p.velocity;
+    }
+    p.color = startColor;
+    p.size = startSize;
+    p.lifetime = std::max(startLifetime, 1e-3f);
+    particles_.push_back(p);
+}
+
+void ParticleSystem::simulate(float seconds) {
+    if (seconds <= 0) return;
+    std::erase_if(particles_, [seconds](Particle& p) {
+        p.age += seconds;
+        return p.age >= p.lifetime;
+    });
+    for (Particle& p : particles_) {
+        p.velocity += gravity * seconds;
+        p.position += p.velocity * seconds;
+    }
+    if (!playing_) {
+        emitDebt_ = 0;
+        return;
+    }
+    emitDebt_ += std::max(0.0f, emissionRate) * seconds;
+    const int limit = std::max(0, maxParticles);
+    while (emitDebt_ >= 1) {
+        emitDebt_ -= 1;
+        if (static_cast<int>(particles_.size()) < limit) emitOne();
+    }
+}
+
+Vec3 ParticleSystem::worldPosition(const Particle& p) const {
+    return simulationSpace == SimulationSpace::World ? p.position : transform().transformPoint(p.position);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct UiDrawList;
+
+// Renderers that share a mesh and a material, drawn with one instanced call.
+struct DrawBatch {
+    std::shared_ptr<const Mesh> mesh;
+    const Material* material = nullptr;
+    std::uint32_t firstInstance = 0;  // into RenderFrame::instances
+    std::uint32_t instanceCount = 0;
+    bool transparent = false;
+};
+
+struct LightData {
+    Vec3 position;
+    Vec3 direction;  // spots: where the cone points
+    Color color;
+    float intensity = 1;
+    float range = 10;         // metres
+    float cosHalfAngle = -1;  // spots; -1 lights every direction
+};
+
+struct ParticleSprite {
+    Vec3 position;  // world metres
+    float size = 0;
+    Color color;
+};
+
+// One camera's part of the frame.
+struct CameraView {
+    Mat4 view{1};
+    Mat4 projection{1};
+    Vec3 position{0, 0, 0};
+    int viewport[4] = {0, 0, 0, 0};  // x, y, width, height in drawable pixels from the bottom left
+    bool clearToSky = true;
+    Color background;
+    std::vector<DrawBatch> batches;  // opaque first, then transparent back to front
+};
+
+// Everything a backend needs to draw a frame; built by the render system, independent of GL.
+struct RenderFrame {
+    int width = 0;
+    int height = 0;
+    const RenderSettings* settings = nullptr;
+    std::vector<CameraView> views;  // in drawing order
+    std::vector<Mat4> instances;    // model matrices of every batch
+    std::vector<LightData> lights;
+    std::vector<ParticleSprite> particles;
+    const UiDrawList* ui = nullptr;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+#include "platform/render/SkyMaterial.h"
+
+// The scene-wide look: ambient light, one directional sun, fog and the sky. Read from a scene's
+// "render" section; game code changes the sky and ambient colour during play.
+struct RenderSettings {
+    struct Sun {
+        Vec3 rotation{50, -30, 0};  // Euler degrees; the light travels along the rotated +z axis
+        Color color{1.0f, 0.96f, 0.88f, 1};
+        float intensity = 1.0f;
+        Vec3 direction() const { return math::fromEuler(rotation) * Vec3(0, 0, 1); }
+        void describe(Fields& f) { f("rotation", rotation)("color", color)("intensity", intensity); }
+    };
+    struct Fog {
+        bool enabled = false;
+        Color color{0.7f, 0.8f, 0.9f, 1};
+        float start = 50;  // metres from the camera
+        float end = 300;
+        void describe(Fields& f) { f("enabled", enabled)("color", color)("start", start)("end", end); }
+    };
+
+    Color ambient{0.35f, 0.38f, 0.45f, 1};
+    Sun sun;
+    Fog fog;
+    SkyMaterial sky;
+
+    void describe(Fields& f) { f("ambient", ambient)("sun", sun)("fog", fog)("sky", sky); }
+};

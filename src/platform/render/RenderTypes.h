@@ -1,0 +1,6 @@
+#pragma once
+
+class ComponentRegistry;
+
+// "Camera", "MeshRenderer", "Light", "ParticleSystem".
+void registerRenderTypes(ComponentRegistry& registry);

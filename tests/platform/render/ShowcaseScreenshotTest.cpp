@@ -1,0 +1,101 @@
+// Runs the game binary on SDL's offscreen driver and checks regions of its screenshot.
+#include "platform/render/Png.h"
+#include "support/SceneTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Region {
+    double r = 0, g = 0, b = 0;
+};
+
+// The mean colour of a box given in fractions of the image.
+Region mean(const std::vector<std::uint8_t>& px, int w, int h, float x0, float y0, float x1, float y1) {
+    Region m;
+    int n = 0;
+    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+        for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x, ++n) {
+            const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            m.r += p[0], m.g += p[1], m.b += p[2];
+        }
+    if (n) m.r /= n, m.g /= n, m.b /= n;
+    return m;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+struct Run {
+    int width, height;
+    bool headless;  // frames on the null backend; only the screenshot is drawn, offscreen
+};
+
+void PrintTo(const Run& r, std::ostream* out) {
+    *out << r.width << " x " << r.height << (r.headless ? " headless" : "");
+}
+
+class ShowcaseScreenshot : public testing::TestWithParam<Run> {};
+
+TEST_P(ShowcaseScreenshot, ShowsSkyAndLitGeometry) {
+    const auto [width, height, headless] = GetParam();
+    TempDir dir;
+    const auto shot = dir.path() / "shot.png";
+    const auto log = dir.path() / "out.txt";
+    const std::string command = "SDL_VIDEODRIVER=offscreen '" + std::string(VANTREL_BINARY) +
+                                "' --data-dir '" + (dir.path() / "data").string() +
+                                "' --scene Showcase --frames 30" + (headless ? " --headless" : "") +
+                                " --width " + std::to_string(width) + " --height " + std::to_string(height) +
+                                " --screenshot '" + shot.string() + "' > '" + log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = readFile(log);
+    if (status != 0 && (output.find("cannot open a window") != std::string::npos ||
+                        output.find("no offscreen renderer") != std::string::npos))
+        GTEST_SKIP() << "no offscreen GL context on this machine:\n" << output;
+    ASSERT_EQ(status, 0) << output;
+
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px;
+    std::string error;
+    ASSERT_TRUE(readPng(shot.string(), w, h, px, error)) << error;
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+
+    const Region sky = mean(px, w, h, 0.1f, 0.0f, 0.9f, 0.15f);
+    EXPECT_GT(sky.b, 150);
+    EXPECT_GT(sky.b, sky.r + 40);
+
+    // The middle band holds the primitives: the red box on the left, lit on the faces the sun sees.
+    int red = 0, bright = 0;
+    for (int y = h * 2 / 5; y < h * 3 / 5; ++y)
+        for (int x = w / 4; x < w * 3 / 4; ++x) {
+            const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            red += p[0] > 150 && p[1] < 110 && p[2] < 90;
+            bright += p[0] > 180 && p[1] > 180;  // the yellow sphere and the white capsule
+        }
+    EXPECT_GT(red, w * h / 400);
+    EXPECT_GT(bright, w * h / 400);
+
+    // The ground at the bottom is green and not flat black: lit.
+    const Region ground = mean(px, w, h, 0.0f, 0.85f, 1.0f, 1.0f);
+    EXPECT_GT(ground.g, ground.b);
+    EXPECT_GT(ground.g, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ShowcaseScreenshot,
+                         testing::Values(Run{1280, 720, false}, Run{2400, 1080, false}, Run{640, 360, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) +
+                                    (info.param.headless ? "Headless" : "");
+                         });
