@@ -47,7 +47,7 @@ void PrintTo(const Run& r, std::ostream* out) {
 
 class ShowcaseScreenshot : public testing::TestWithParam<Run> {};
 
-TEST_P(ShowcaseScreenshot, ShowsSkyAndLitGeometry) {
+TEST_P(ShowcaseScreenshot, ShowsSkyLitGeometryAndAnUnstretchedCanvas) {
     const auto [width, height, headless] = GetParam();
     TempDir dir;
     const auto shot = dir.path() / "shot.png";
@@ -90,6 +90,29 @@ TEST_P(ShowcaseScreenshot, ShowsSkyAndLitGeometry) {
     const Region ground = mean(px, w, h, 0.0f, 0.85f, 1.0f, 1.0f);
     EXPECT_GT(ground.g, ground.b);
     EXPECT_GT(ground.g, 60);
+
+    // The canvas: the steering wheel's yellow ring on the right stays round at every aspect ratio and
+    // inside the picture; the blue button sits in the bottom band; the language panel darkens the left.
+    int minX = w, maxX = -1, minY = h, maxY = -1, blue = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            if (x > w * 7 / 10 && p[0] > 200 && p[1] > 160 && p[2] < 90) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+            blue += y > h * 4 / 5 && p[2] > 200 && p[0] < 90 && p[1] < 150;
+        }
+    ASSERT_GT(maxX, minX) << "no steering wheel on the right";
+    const float ringW = static_cast<float>(maxX - minX), ringH = static_cast<float>(maxY - minY);
+    EXPECT_NEAR(ringW / ringH, 1.0f, 0.1f) << "the canvas is scaled uniformly";
+    EXPECT_GT(ringH, h * 0.15f);
+    EXPECT_LT(maxX, w - 1);
+    EXPECT_GT(blue, w * h / 2000);
+    const Region panel = mean(px, w, h, 0.03f, 0.3f, 0.12f, 0.6f);
+    EXPECT_LT(panel.r + panel.g + panel.b, 3 * 120) << "the language panel is drawn over the scene";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ShowcaseScreenshot,
