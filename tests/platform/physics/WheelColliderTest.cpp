@@ -63,8 +63,9 @@ TEST_F(WheelVehicle, SettlesToTheCompressionSpringAndLoadPredictAndHoldsStill) {
 
 TEST_F(WheelVehicle, MotorDrivesWithRpmMatchingGroundSpeedAndBrakeStopsIt) {
     load();
-    ctx.stepSeconds(1);
-    setAll(40, 0);
+    ctx.stepSeconds(3);
+    ASSERT_TRUE(body->isSleeping());
+    setAll(40, 0);  // a driven wheel wakes its body
     ctx.stepSeconds(2);
     EXPECT_FALSE(body->isSleeping());
     const float v = glm::dot(body->velocity(), body->transform().forward());
