@@ -421,6 +421,9 @@ void PhysicsSystem::rebuild() {
         m.world.addCollisionObject(object.get(), group, mask);
         c.object = std::move(object);
     }
+    m.meshes.clear();
+    for (auto& cs : m.colliders)
+        if (cs->edgeInfo && cs->object && !cs->body && !cs->owner->isTrigger()) m.meshes.push_back(cs.get());
     for (auto& b : m.bodies) {
         b->wheels.clear();
         if (b->dirty) buildBody(*b);
