@@ -125,6 +125,7 @@ struct PhysicsSystem::Impl {
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<WheelCollider*> wheels;
+    std::vector<ColliderState*> meshes;  // static triangle meshes, which wheels sweep analytically
     std::map<std::pair<std::uint64_t, std::uint64_t>, ContactPair> pairs;
     std::vector<ContactEvent> events;
     std::uint64_t nextId = 1;

@@ -271,7 +271,21 @@ void PhysicsSystem::detachCollider(ColliderState& c) {
     }
     if (c.body) {
         std::erase(c.body->triggers, &c);
-        if (c.childIndex >= 0) c.body->dirty = true;
+        BodyState& b = *c.body;
+        const int i = c.childIndex;
+        if (i >= 0 && i < static_cast<int>(b.children.size()) &&
+            b.children[static_cast<std::size_t>(i)] == &c) {
+            // Out of the compound at once (its shape may be freed next); Bullet moves the last child
+            // into the gap, and so does the list. The body is rebuilt properly before the next step.
+            b.compound->removeChildShapeByIndex(i);
+            b.children[static_cast<std::size_t>(i)] = b.children.back();
+            b.children.pop_back();
+            if (i < static_cast<int>(b.children.size()))
+                b.children[static_cast<std::size_t>(i)]->childIndex = i;
+            b.dirty = true;
+        } else if (i >= 0) {
+            b.dirty = true;
+        }
     }
     c.body = nullptr;
     c.childIndex = -1;
@@ -407,6 +421,9 @@ void PhysicsSystem::rebuild() {
         m.world.addCollisionObject(object.get(), group, mask);
         c.object = std::move(object);
     }
+    m.meshes.clear();
+    for (auto& cs : m.colliders)
+        if (cs->edgeInfo && cs->object && !cs->body && !cs->owner->isTrigger()) m.meshes.push_back(cs.get());
     for (auto& b : m.bodies) {
         b->wheels.clear();
         if (b->dirty) buildBody(*b);
