@@ -381,7 +381,8 @@ void PhysicsSystem::deliver(const ContactEvent& e) {
     GameObject* receivers[2] = {&own, body && &body->gameObject() != &own ? &body->gameObject() : nullptr};
     using Kind = ContactEvent::Kind;
     for (GameObject* target : receivers) {
-        if (!target || target->isDestroyed()) continue;
+        if (!target || target->isDestroyed() || target->isMarkedForDestroy())
+            continue;  // the partner still hears it
         std::vector<Ref<Behaviour>> behaviours;
         for (auto& c : target->components())
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(Ref<Behaviour>::of(b));
