@@ -5,6 +5,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/input/InputSystem.h"
 #include "platform/overlay/DeveloperOverlay.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UiSystem.h"
@@ -41,6 +42,7 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
     runtime.addSystem(std::make_unique<InputEventsRead>(input));
 
     // Then physics, audio, the UI and, last, the renderer (which draws the UI's list).
+    runtime.addSystem(std::make_unique<PhysicsSystem>(runtime));
     runtime.addSystem(AudioSystem::create(runtime, options.headless));
     UiSystem& ui = runtime.addSystem(std::make_unique<UiSystem>(runtime));
     std::unique_ptr<RenderBackend> backend;

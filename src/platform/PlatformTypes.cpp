@@ -2,11 +2,13 @@
 
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
 
 void registerPlatformTypes(ComponentRegistry& registry) {
     registerAudioTypes(registry);
+    registerPhysicsTypes(registry);
     registerRenderTypes(registry);
     registerUiTypes(registry);
 }

@@ -1,0 +1,143 @@
+#pragma once
+
+// Bullet-side state of the physics system; included only by the physics sources.
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/physics/PhysicsSystem.h"
+
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Collider;
+class GameObject;
+class Rigidbody;
+class WheelCollider;
+struct BodyState;
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool finite(const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+// Broadphase groups: triggers never meet static geometry, static never meets static.
+enum FilterGroup : int {
+    kGroupStatic = 1,
+    kGroupBody = 2,
+    kGroupStaticTrigger = 4,
+    kGroupBodyTrigger = 8,
+};
+constexpr int kMaskStatic = kGroupBody;
+constexpr int kMaskBody = kGroupStatic | kGroupBody | kGroupStaticTrigger | kGroupBodyTrigger;
+constexpr int kMaskStaticTrigger = kGroupBody | kGroupBodyTrigger;
+constexpr int kMaskBodyTrigger = kGroupBody | kGroupStaticTrigger | kGroupBodyTrigger;
+
+// What a Bullet object's user index says its user pointer is.
+enum ObjectKind : int { kKindBody = 1, kKindCollider = 2 };
+
+struct ColliderState {
+    Collider* owner = nullptr;
+    std::uint64_t id = 0;
+    std::unique_ptr<btCollisionShape> shape;  // null while the shape is invalid
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::unique_ptr<btTriangleInfoMap> edgeInfo;
+    std::vector<float> meshVertices;
+    std::vector<int> meshIndices;
+    // Standalone object: static geometry, or a trigger (which follows its body, if any).
+    std::unique_ptr<btCollisionObject> object;
+    BodyState* body = nullptr;
+    int childIndex = -1;      // in the body's compound
+    btTransform localToBody;  // shape frame relative to the body's object (not its centre of mass)
+    Vec3 builtScale{1, 1, 1};
+    bool shapeDirty = true;
+    bool reportedBad = false;
+};
+
+struct BodyState {
+    Rigidbody* owner = nullptr;
+    std::uint64_t id = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> children;  // by compound child index
+    std::vector<ColliderState*> triggers;  // trigger colliders that follow this body
+    std::vector<WheelCollider*> wheels;
+    bool dirty = true;
+    // Object poses of the last two steps, for interpolation.
+    Vec3 prevPos{0}, currPos{0};
+    Quat prevRot{1, 0, 0, 0}, currRot{1, 0, 0, 0};
+    std::optional<Vec3> movePos;
+    std::optional<Quat> moveRot;
+    Vec3 preStepVelocity{0};
+    btVector3 preStepOrigin{0, 0, 0};
+    bool kinematicMoved = false;
+    // The last finite state, restored if the step ever produces a non-finite one.
+    btTransform lastGoodTransform;
+    btVector3 lastGoodVelocity{0, 0, 0}, lastGoodAngular{0, 0, 0};
+};
+
+// A current contact or overlap between two colliders (a < b by id).
+struct ContactPair {
+    Ref<Collider> a, b;
+    bool trigger = false;
+    std::vector<ContactPoint> points;  // from a's side
+    Vec3 relativeVelocity{0};          // of b relative to a
+};
+
+// An event waiting for delivery after the step.
+struct ContactEvent {
+    enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+    Kind kind;
+    Ref<Collider> self, other;
+    Collision collision;  // from self's side (collision kinds only)
+};
+
+class LayerFilter : public btOverlapFilterCallback {
+public:
+    explicit LayerFilter(const std::array<LayerMask, 32>& matrix) : matrix_(matrix) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+private:
+    const std::array<LayerMask, 32>& matrix_;
+};
+
+struct PhysicsSystem::Impl {
+    explicit Impl(const std::array<LayerMask, 32>& matrix);
+    ~Impl();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    LayerFilter filter;
+    std::unique_ptr<btSphereShape> unitSphere = std::make_unique<btSphereShape>(1.0f);
+
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::vector<std::unique_ptr<ColliderState>> colliders;
+    std::vector<WheelCollider*> wheels;
+    std::vector<ColliderState*> meshes;  // static triangle meshes, which wheels sweep analytically
+    std::map<std::pair<std::uint64_t, std::uint64_t>, ContactPair> pairs;
+    std::vector<ContactEvent> events;
+    std::uint64_t nextId = 1;
+    bool structureDirty = true;
+    bool unloading = false;
+    float lastStep = 0.02f;
+};
+
+// The collider a Bullet object (and compound child or triangle index) stands for.
+ColliderState* resolveCollider(const btCollisionObject* object, int childIndex);
+// The layer of a collider's object.
+int colliderLayer(const ColliderState& c);
+// Object pose <-> centre-of-mass pose of a body.
+btTransform bodyTransformFor(const Vec3& position, const Quat& rotation, const Vec3& centerOfMass);
+void objectPoseOf(const btTransform& bodyTransform, const Vec3& centerOfMass, Vec3& position, Quat& rotation);
