@@ -253,26 +253,34 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
+namespace fields_detail {
+// Reads a value type's described fields from an object, failing on keys it does not describe.
+template <Describable T>
+void readDescribed(const Json& j, T& v, FieldContext& c) {
+    if (!j.is_object()) c.fail("expected an object, got " + kindOf(j));
+    Json copy = j;
+    Fields f(Fields::Mode::Read, c, copy);
+    v.describe(f);
+    for (const std::string& key : f.unclaimedKeys()) {
+        c.fieldPath.push_back(key);
+        c.fail("unknown field");
+    }
+}
+template <Describable T>
+Json writeDescribed(const T& v, FieldContext& c) {
+    Json out = Json::object();
+    Fields f(Fields::Mode::Write, c, out);
+    const_cast<T&>(v).describe(f);
+    return out;
+}
+} // namespace fields_detail
+
 // Nested value types with their own describe(Fields&).
 template <fields_detail::Describable T>
     requires(!std::is_base_of_v<Component, T>)
 struct FieldCodec<T> {
-    static void read(const Json& j, T& v, FieldContext& c) {
-        if (!j.is_object()) c.fail("expected an object, got " + fields_detail::kindOf(j));
-        Json copy = j;
-        Fields f(Fields::Mode::Read, c, copy);
-        v.describe(f);
-        for (const std::string& key : f.unclaimedKeys()) {
-            c.fieldPath.push_back(key);
-            c.fail("unknown field");
-        }
-    }
-    static Json write(const T& v, FieldContext& c) {
-        Json out = Json::object();
-        Fields f(Fields::Mode::Write, c, out);
-        const_cast<T&>(v).describe(f);
-        return out;
-    }
+    static void read(const Json& j, T& v, FieldContext& c) { fields_detail::readDescribed(j, v, c); }
+    static Json write(const T& v, FieldContext& c) { return fields_detail::writeDescribed(v, c); }
 };
 
 template <>

@@ -92,7 +92,11 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
         btRigidBody& body = *b.body;
         Transform& t = rb.transform();
         bool childMoved = false;
-        for (ColliderState* c : b.children) childMoved |= c->owner->transform().hasChanged;
+        for (ColliderState* c : b.children) {
+            childMoved |= c->owner->transform().hasChanged;
+            if (c->owner->transform().hasChanged && c->builtScale != c->owner->transform().lossyScale())
+                c->shapeDirty = m.structureDirty = true;  // rebuilt at the next step or query
+        }
         if (t.hasChanged) {
             const btTransform pose = bodyTransformFor(t.position(), t.rotation(), rb.centerOfMass());
             body.setWorldTransform(pose);
@@ -176,6 +180,7 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
             c.owner->transform().hasChanged = false;
         } else if (c.owner->transform().hasChanged) {
             const Transform& t = c.owner->transform();
+            if (c.builtScale != t.lossyScale()) c.shapeDirty = m.structureDirty = true;
             c.object->setWorldTransform(
                 btTransform(toBt(t.rotation()), toBt(t.transformPoint(c.owner->center()))));
             m.world.updateSingleAabb(c.object.get());
@@ -376,7 +381,8 @@ void PhysicsSystem::deliver(const ContactEvent& e) {
     GameObject* receivers[2] = {&own, body && &body->gameObject() != &own ? &body->gameObject() : nullptr};
     using Kind = ContactEvent::Kind;
     for (GameObject* target : receivers) {
-        if (!target || target->isDestroyed()) continue;
+        if (!target || target->isDestroyed() || target->isMarkedForDestroy())
+            continue;  // the partner still hears it
         std::vector<Ref<Behaviour>> behaviours;
         for (auto& c : target->components())
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(Ref<Behaviour>::of(b));

@@ -184,13 +184,11 @@ void WheelSolver::solve(BodyState& b, float h) {
         rows.push_back(row);
     }
     if (rows.empty()) return;
-    if (!body.isActive()) {
-        if (!wake) {
-            for (Row& r : rows) r.wheel->omega_ = 0, r.wheel->rpm_ = 0;
-            return;
-        }
-        body.activate();
+    if (!body.isActive() && !wake) {
+        for (Row& r : rows) r.wheel->omega_ = 0, r.wheel->rpm_ = 0;
+        return;
     }
+    if (wake) body.activate();  // a driven wheel keeps its body awake, even pushing against a wall
 
     Vec3 bodyPos;
     Quat bodyRot;

@@ -95,6 +95,14 @@ TEST_F(Queries, OverlapAndSphereCastRespectMasksAndTriggers) {
     EXPECT_EQ(cast->collider->gameObject().name(), "B");
 }
 
+TEST_F(Queries, ScalingAColliderReshapesItAtTheNextStep) {
+    ctx.object("A")->transform().setLocalScale({1, 1, 3});
+    ctx.step();
+    auto hit = physics->raycast({0, 0, 0}, {0, 0, 1}, 100, kAllLayers, QueryTriggers::Ignore);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 3.5f, 1e-3f);
+}
+
 TEST_F(Queries, BadQueriesFindNothing) {
     const float nan = std::nanf("");
     EXPECT_FALSE(physics->raycast({nan, 0, 0}, {0, 0, 1}));
