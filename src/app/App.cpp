@@ -9,7 +9,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneError.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/services/DataDirectory.h"
 #include "platform/services/MemoryStore.h"
 #include "platform/services/SqliteStore.h"
@@ -136,10 +135,7 @@ int runApp(const Options& options) {
     }
     runtime.prefs().save();
     if (demo) std::cout << demo->summary() << std::endl;
-    if (!options.screenshot.empty()) {
-        RenderSystem* render = runtime.system<RenderSystem>();
-        if (!render || !render->saveScreenshot(options.screenshot)) return 1;
-    }
+    if (!options.screenshot.empty() && !savePlatformScreenshot(runtime, platform, options.screenshot)) return 1;
     if (runtime.exitCode() != 0) return runtime.exitCode();
     Log::info("stopped after {} frames", frames);
     return 0;

@@ -12,6 +12,8 @@
 #include "platform/window/Display.h"
 #include "platform/window/SdlWindowSystem.h"
 
+#include <SDL.h>
+
 bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::string& error) {
     Display& display = runtime.addSystem(std::make_unique<Display>());
     PlatformOptions sized = options;
@@ -55,4 +57,25 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
         render.setOverlay(&overlay);
     }
     return true;
+}
+
+bool savePlatformScreenshot(Runtime& runtime, const PlatformOptions& options, const std::string& path) {
+    RenderSystem* render = runtime.system<RenderSystem>();
+    if (!render) return false;
+    if (render->hasBackend()) return render->saveScreenshot(path);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SdlWindowSystem::Settings settings;
+    const Display* display = runtime.system<Display>();  // the size the run had, an empty one replaced
+    settings.width = display ? display->width : options.width;
+    settings.height = display ? display->height : options.height;
+    std::string error;
+    auto window = SdlWindowSystem::open(runtime, settings, error);
+    if (!window) {
+        Log::error("cannot write the screenshot \"{}\": no offscreen renderer ({})", path, error);
+        return false;
+    }
+    render->setBackend(std::make_unique<GlRenderer>(runtime.assets().root()));
+    const bool saved = render->saveScreenshot(path);
+    render->setBackend(nullptr);  // while its context still exists
+    return saved;
 }

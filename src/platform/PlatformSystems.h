@@ -9,9 +9,13 @@ struct PlatformOptions {
     bool headless = true;  // null window, renderer and audio; the same loop
     int width = 1920;      // window or headless drawable size, pixels
     int height = 1080;
-    bool vsync = true;     // wait for the display's refresh when showing a frame
+    bool vsync = true;  // wait for the display's refresh when showing a frame
 };
 
 // Adds every platform system to the runtime, in frame order. Returns false (with `error`) when a
 // required device cannot be opened (no display for a window).
 bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::string& error);
+
+// Writes the current frame as a PNG. Headless runs have no renderer, so a window on SDL's offscreen
+// driver draws this one frame. False (with an error line) when no picture can be made.
+bool savePlatformScreenshot(Runtime& runtime, const PlatformOptions& options, const std::string& path);

@@ -158,3 +158,18 @@ TEST_F(AudioManagerFixture, HandlersBindByNameAndTheInstanceEmptiesWithItsScene)
     ctx.loadJson(std::string(R"({"objects": []})"));
     EXPECT_FALSE(AudioManager::instance);
 }
+
+TEST_F(AudioManagerFixture, SoundOffInTheMenuDoesNotOutlastTheStartOfALevel) {
+    Constant::MuteManager = false;
+    AudioManager& menu = load(true);
+    EXPECT_EQ(master(), 0.0f);
+    menu.PlayButtonSound();  // still plays, silently
+    EXPECT_EQ(menu.audioSource->oneShotsPlaying(), 1);
+
+    Constant::resetConstant();  // what the gameplay screen's start-up does
+    AudioManager& level = load(true);
+    EXPECT_EQ(master(), 1.0f);
+    level.StopAllSounds();                                                  // a pause
+    Constant::MuteManager ? level.PlayAllSounds() : level.StopAllSounds();  // the resume's rule
+    EXPECT_EQ(master(), 1.0f);
+}

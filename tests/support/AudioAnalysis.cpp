@@ -91,20 +91,56 @@ double peakFrequency(const std::vector<float>& samples, int rate, double lo, dou
     return (static_cast<double>(best) + shift) * binHz;
 }
 
+double pitchRatio(const std::vector<float>& reference, const std::vector<float>& shifted, int rate,
+                  double maxHz) {
+    const std::size_t size = 16384;
+    const auto a = spectrum(reference, size), b = spectrum(shifted, size);
+    const double binHz = static_cast<double>(rate) / size;
+    const auto top = static_cast<std::size_t>(maxHz / binHz);
+    double bestScore = -1, best = 0;
+    for (double r = 0.5; r <= 4.0; r += 0.002) {
+        double dot = 0, na = 0, nb = 0;
+        for (std::size_t k = 2; k < top; ++k) {
+            const double x = static_cast<double>(k) * r;
+            const auto i = static_cast<std::size_t>(x);
+            if (i + 1 >= b.size()) break;
+            const double v = b[i] + (b[i + 1] - b[i]) * (x - static_cast<double>(i));
+            dot += a[k] * v;
+            na += a[k] * a[k];
+            nb += v * v;
+        }
+        const double score = na > 0 && nb > 0 ? dot / std::sqrt(na * nb) : 0;
+        if (score > bestScore) {
+            bestScore = score;
+            best = r;
+        }
+    }
+    return best;
+}
+
 double strongestToneShare(const std::vector<float>& samples) {
     std::size_t size = 1;
-    while (size * 2 <= samples.size() && size < 16384) size *= 2;
-    const auto mag = spectrum(samples, size);
-    double total = 0;
-    std::size_t best = 1;
-    for (std::size_t i = 1; i < mag.size(); ++i) {
-        total += mag[i] * mag[i];
-        if (mag[i] > mag[best]) best = i;
+    while (size * 2 <= samples.size() && size < 8192) size *= 2;
+    // Windows spread over the whole sound, since a jingle or a thump changes as it goes.
+    const std::size_t windows = std::max<std::size_t>(1, std::min<std::size_t>(8, samples.size() / size));
+    double share = 0, energy = 0;
+    for (std::size_t w = 0; w < windows; ++w) {
+        const std::size_t from = windows > 1 ? (samples.size() - size) * w / (windows - 1) : 0;
+        const auto mag =
+            spectrum(std::vector<float>(samples.begin() + static_cast<long>(from), samples.end()), size);
+        double total = 0;
+        std::size_t best = 1;
+        for (std::size_t i = 1; i < mag.size(); ++i) {
+            total += mag[i] * mag[i];
+            if (mag[i] > mag[best]) best = i;
+        }
+        double near = 0;
+        for (std::size_t i = best > 3 ? best - 3 : 1; i <= best + 3 && i < mag.size(); ++i)
+            near += mag[i] * mag[i];
+        share += near;  // louder windows count for more: a fading tail says little
+        energy += total;
     }
-    double near = 0;
-    for (std::size_t i = best > 3 ? best - 3 : 1; i <= best + 3 && i < mag.size(); ++i)
-        near += mag[i] * mag[i];
-    return total > 0 ? near / total : 1.0;
+    return energy > 0 ? share / energy : 1.0;
 }
 
 std::vector<float> readMono(const std::filesystem::path& file, int* rate) {

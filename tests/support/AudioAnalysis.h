@@ -18,7 +18,12 @@ std::vector<std::int16_t> tone(double hz, double seconds, int rate = 44100, doub
 std::vector<double> spectrum(const std::vector<float>& samples, std::size_t size);
 // The frequency of the strongest bin between `lo` and `hi` Hz, refined between neighbouring bins.
 double peakFrequency(const std::vector<float>& samples, int rate, double lo, double hi);
-// Share of the energy within +-3 bins of the strongest bin (close to 1 for a bare sine).
+// The factor by which `shifted` is `reference` played faster: the stretch of the reference's spectrum
+// (up to `maxHz`) that best matches the shifted one, searched over 0.5..4.
+double pitchRatio(const std::vector<float>& reference, const std::vector<float>& shifted, int rate,
+                  double maxHz);
+// Share of the energy within +-3 bins of each window's strongest bin, over windows across the sound
+// (close to 1 for a bare sine).
 double strongestToneShare(const std::vector<float>& samples);
 
 // Reads a clip file through the game's decoder, as mono floats -1..1 (stereo averaged).

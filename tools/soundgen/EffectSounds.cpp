@@ -124,9 +124,9 @@ Buffer collision() {
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kRate;
         phase += (40.0 + 70.0 * std::exp(-t / 0.05)) / kRate;
-        double v = 1.2 * sine(phase) * decay(t, 0.35);
-        v += 1.0 * low.process(rng.bipolar()) * decay(t, 0.09);
-        for (int k = 0; k < 4; ++k) v += 0.18 * sine(ring[k] * t) * decay(t - 0.01 * k, 0.12 + 0.04 * k);
+        double v = 1.0 * sine(phase) * decay(t, 0.3);
+        v += 1.6 * low.process(rng.bipolar()) * decay(t, 0.12);
+        for (int k = 0; k < 4; ++k) v += 0.3 * sine(ring[k] * t) * decay(t - 0.01 * k, 0.12 + 0.04 * k);
         b[static_cast<std::size_t>(i)] = static_cast<float>(v);
     }
     finish(b, 0.9f, 2.0f);
@@ -194,8 +194,9 @@ Buffer levelFail() {
             const double vib = k == 3 ? 6.0 * sine(5.5 * t) * std::min(t / 0.3, 1.0) : 0.0;
             const double f = notes[k] * (1.0 - 0.02 * t) + vib;
             phase += f / kRate;
-            wah.set(500.0 + 1400.0 * decay(t, length * 0.8), 3.0);
-            wah.process(square(phase, f / kRate) + 0.5 * saw(phase * 0.5, f / kRate));
+            wah.set(700.0 + 2600.0 * decay(t, length * 0.8), 4.0);
+            wah.process(square(phase, f / kRate) + 0.7 * saw(phase * 0.5, f / kRate) +
+                        0.5 * saw(phase * 1.007, f / kRate));
             note[i] = static_cast<float>((wah.low + 0.4 * wah.band) *
                                          envelope(t, 0.02, length * 0.5, length * 0.5));
         }

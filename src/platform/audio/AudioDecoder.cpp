@@ -1,5 +1,7 @@
 #include "platform/audio/AudioDecoder.h"
 
+// The decoder itself comes from the libstb library.
+#define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
 #include <algorithm>

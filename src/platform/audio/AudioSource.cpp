@@ -174,3 +174,25 @@ void AudioSource::reapOneShots() {
         return true;
     });
 }
+
+void AudioSource::suspend() {
+    if (!system_) return;
+    AudioBackend& backend = system_->backend();
+    suspended_ = voice_ && backend.state(voice_) == VoiceState::Playing;
+    if (suspended_) backend.pause(voice_);
+    for (OneShot& o : oneShots_) {
+        o.suspended = backend.state(o.voice) == VoiceState::Playing;
+        if (o.suspended) backend.pause(o.voice);
+    }
+}
+
+void AudioSource::resumeSuspended() {
+    if (!system_) return;
+    AudioBackend& backend = system_->backend();
+    if (suspended_) backend.resume(voice_);
+    suspended_ = false;
+    for (OneShot& o : oneShots_) {
+        if (o.suspended) backend.resume(o.voice);
+        o.suspended = false;
+    }
+}

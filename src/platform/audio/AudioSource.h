@@ -76,10 +76,14 @@ private:
     void reapOneShots();
     void detachFromSystem();
     void release();
+    // The app went to the background: hold what plays, and later carry on with exactly that.
+    void suspend();
+    void resumeSuspended();
 
     struct OneShot {
         AudioBackend::Voice voice;
         float volumeScale;
+        bool suspended = false;
     };
 
     AudioSystem* system_ = nullptr;
@@ -89,4 +93,5 @@ private:
     Vec3 lastPosition_{0.0f};
     Vec3 velocity_{0.0f};
     bool placed_ = false;
+    bool suspended_ = false;
 };

@@ -18,9 +18,12 @@ class Runtime;
 // and once a frame the listener pose and every source's position, attenuation and Doppler velocity.
 //
 // Clip names resolve to files "<name>.ogg" or "<name>.wav" in the clip folders, first match wins:
-//   <assets>/sounds                authored clips
-//   <assets>/../generated/sounds   clips made by the sound generator (build tree and install alike)
-// plus any folder added with addClipFolder().
+//   <assets>/sounds                          authored clips
+//   <assets>/../generated/sounds             generated clips beside the content folder
+//   <exe>/generated/sounds, <exe>/../generated/sounds
+//                                            the build tree (game, tests and tools in build/...)
+//   <exe>/../share/vantrel/generated/sounds  an install
+// plus any folder added with addClipFolder(). <exe> is the folder of the running program.
 class AudioSystem : public RuntimeSystem {
 public:
     // Clips longer than this are streamed from their file while they play.
@@ -57,6 +60,8 @@ public:
     VoiceParams paramsFor(const AudioSource& source, float volumeScale = 1.0f) const;
 
     void endFrame() override;
+    // Frames stop while the app is in the background; so does the sound, and streams cannot run dry.
+    void pausedChanged(bool paused) override;
 
 private:
     Runtime& runtime_;

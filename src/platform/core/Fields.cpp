@@ -140,6 +140,12 @@ bool HandlerBinding::invoke() const {
     switch (bound_.arg) {
     case BoundHandler::Arg::None: bound_.none(); break;
     case BoundHandler::Arg::Int: bound_.withInt(std::get<int>(argument_)); break;
+    case BoundHandler::Arg::Float:
+        // A whole number in the data is a fine value for a float handler.
+        bound_.withFloat(std::holds_alternative<int>(argument_) ? static_cast<float>(std::get<int>(argument_))
+                                                                : std::get<float>(argument_));
+        break;
+    case BoundHandler::Arg::Bool: bound_.withBool(std::get<bool>(argument_)); break;
     case BoundHandler::Arg::String: bound_.withString(std::get<std::string>(argument_)); break;
     }
     return true;
@@ -164,10 +170,14 @@ void FieldCodec<HandlerBinding>::read(const Json& j, HandlerBinding& v, FieldCon
             int value = 0;
             FieldCodec<int>::read(arg, value, c);
             v.argument_ = value;
+        } else if (arg.is_number_float()) {
+            v.argument_ = arg.get<float>();
+        } else if (arg.is_boolean()) {
+            v.argument_ = arg.get<bool>();
         } else if (arg.is_string()) {
             v.argument_ = arg.get<std::string>();
         } else {
-            c.fail("binding's arg must be a whole number or a text, got " + fields_detail::kindOf(arg));
+            c.fail("binding's arg must be a number, true/false or a text, got " + fields_detail::kindOf(arg));
         }
     }
     if (!c.registry().has(v.componentType_)) c.fail("unknown component type \"" + v.componentType_ + "\"");
@@ -182,11 +192,27 @@ void FieldCodec<HandlerBinding>::read(const Json& j, HandlerBinding& v, FieldCon
         const BoundHandler& found = f.foundHandler();
         if (!found) return v.componentType_ + " has no handler \"" + v.handler_ + "\"";
         const bool hasInt = std::holds_alternative<int>(v.argument_);
+        const bool hasFloat = std::holds_alternative<float>(v.argument_);
+        const bool hasBool = std::holds_alternative<bool>(v.argument_);
         const bool hasString = std::holds_alternative<std::string>(v.argument_);
-        if (found.arg == BoundHandler::Arg::None && (hasInt || hasString))
-            return "handler \"" + v.handler_ + "\" takes no argument";
-        if (found.arg == BoundHandler::Arg::Int && !hasInt) return "handler \"" + v.handler_ + "\" needs a whole-number arg";
-        if (found.arg == BoundHandler::Arg::String && !hasString) return "handler \"" + v.handler_ + "\" needs a text arg";
+        const std::string name = "handler \"" + v.handler_ + "\"";
+        switch (found.arg) {
+        case BoundHandler::Arg::None:
+            if (!std::holds_alternative<std::monostate>(v.argument_)) return name + " takes no argument";
+            break;
+        case BoundHandler::Arg::Int:
+            if (!hasInt) return name + " needs a whole-number arg";
+            break;
+        case BoundHandler::Arg::Float:
+            if (!hasInt && !hasFloat) return name + " needs a number arg";
+            break;
+        case BoundHandler::Arg::Bool:
+            if (!hasBool) return name + " needs a true/false arg";
+            break;
+        case BoundHandler::Arg::String:
+            if (!hasString) return name + " needs a text arg";
+            break;
+        }
         v.object_ = object->ref();
         v.target_ = Ref<Component>::of(component);
         v.bound_ = found;
@@ -200,6 +226,8 @@ Json FieldCodec<HandlerBinding>::write(const HandlerBinding& v, FieldContext& c)
     out["component"] = v.componentType_;
     out["handler"] = v.handler_;
     if (auto* i = std::get_if<int>(&v.argument_)) out["arg"] = *i;
+    if (auto* f = std::get_if<float>(&v.argument_)) out["arg"] = *f;
+    if (auto* b = std::get_if<bool>(&v.argument_)) out["arg"] = *b;
     if (auto* s = std::get_if<std::string>(&v.argument_)) out["arg"] = *s;
     return out;
 }

@@ -27,12 +27,14 @@ class Transform;
 
 // A handler found on a component, with the argument kind it takes.
 struct BoundHandler {
-    enum class Arg { None, Int, String };
+    enum class Arg { None, Int, Float, Bool, String };
     Arg arg = Arg::None;
     std::function<void()> none;
     std::function<void(int)> withInt;
+    std::function<void(float)> withFloat;
+    std::function<void(bool)> withBool;
     std::function<void(const std::string&)> withString;
-    explicit operator bool() const { return none || withInt || withString; }
+    explicit operator bool() const { return none || withInt || withFloat || withBool || withString; }
 };
 
 // What codecs see while a component's fields are read from or written to data: where they are (for
@@ -78,6 +80,10 @@ public:
     Fields& handler(const char* name, void (C::*method)());
     template <class C>
     Fields& handler(const char* name, void (C::*method)(int));
+    template <class C>
+    Fields& handler(const char* name, void (C::*method)(float));
+    template <class C>
+    Fields& handler(const char* name, void (C::*method)(bool));
     template <class C>
     Fields& handler(const char* name, void (C::*method)(std::string));
     template <class C>
@@ -247,26 +253,34 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
+namespace fields_detail {
+// Reads a value type's described fields from an object, failing on keys it does not describe.
+template <Describable T>
+void readDescribed(const Json& j, T& v, FieldContext& c) {
+    if (!j.is_object()) c.fail("expected an object, got " + kindOf(j));
+    Json copy = j;
+    Fields f(Fields::Mode::Read, c, copy);
+    v.describe(f);
+    for (const std::string& key : f.unclaimedKeys()) {
+        c.fieldPath.push_back(key);
+        c.fail("unknown field");
+    }
+}
+template <Describable T>
+Json writeDescribed(const T& v, FieldContext& c) {
+    Json out = Json::object();
+    Fields f(Fields::Mode::Write, c, out);
+    const_cast<T&>(v).describe(f);
+    return out;
+}
+} // namespace fields_detail
+
 // Nested value types with their own describe(Fields&).
 template <fields_detail::Describable T>
     requires(!std::is_base_of_v<Component, T>)
 struct FieldCodec<T> {
-    static void read(const Json& j, T& v, FieldContext& c) {
-        if (!j.is_object()) c.fail("expected an object, got " + fields_detail::kindOf(j));
-        Json copy = j;
-        Fields f(Fields::Mode::Read, c, copy);
-        v.describe(f);
-        for (const std::string& key : f.unclaimedKeys()) {
-            c.fieldPath.push_back(key);
-            c.fail("unknown field");
-        }
-    }
-    static Json write(const T& v, FieldContext& c) {
-        Json out = Json::object();
-        Fields f(Fields::Mode::Write, c, out);
-        const_cast<T&>(v).describe(f);
-        return out;
-    }
+    static void read(const Json& j, T& v, FieldContext& c) { fields_detail::readDescribed(j, v, c); }
+    static Json write(const T& v, FieldContext& c) { return fields_detail::writeDescribed(v, c); }
 };
 
 template <>
@@ -348,6 +362,26 @@ Fields& Fields::handler(const char* name, void (C::*method)(int)) {
         if (C* self = selfAs<C>()) {
             found_.arg = BoundHandler::Arg::Int;
             found_.withInt = [self, method](int v) { (self->*method)(v); };
+        }
+    return *this;
+}
+
+template <class C>
+Fields& Fields::handler(const char* name, void (C::*method)(float)) {
+    if (mode_ == Mode::FindHandler && !found_ && wanted_ == name)
+        if (C* self = selfAs<C>()) {
+            found_.arg = BoundHandler::Arg::Float;
+            found_.withFloat = [self, method](float v) { (self->*method)(v); };
+        }
+    return *this;
+}
+
+template <class C>
+Fields& Fields::handler(const char* name, void (C::*method)(bool)) {
+    if (mode_ == Mode::FindHandler && !found_ && wanted_ == name)
+        if (C* self = selfAs<C>()) {
+            found_.arg = BoundHandler::Arg::Bool;
+            found_.withBool = [self, method](bool v) { (self->*method)(v); };
         }
     return *this;
 }

@@ -6,11 +6,12 @@
 #include <variant>
 
 // A button-style binding: an object, a component type on it, a handler of that component and an
-// optional int or text argument, all set in scene data:
+// optional argument (a whole number, a number, true/false or a text), all set in scene data:
 //   {"object": "#menu", "component": "MainMenu", "handler": "LevelSelect", "arg": 3}
+//   {"object": "#camera", "component": "BikeCamera", "handler": "BikeAccelForward", "arg": 1.0}
 class HandlerBinding {
 public:
-    using Argument = std::variant<std::monostate, int, std::string>;
+    using Argument = std::variant<std::monostate, int, float, bool, std::string>;
 
     // Calls the handler if its component still lives; returns whether it was called.
     bool invoke() const;

@@ -29,57 +29,93 @@ float moveToward(float from, float to, float maxDelta) {
 }
 
 KeyCode fromSdl(SDL_Keycode k) {
-    if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(idx(KeyCode::A) + static_cast<std::size_t>(k - SDLK_a));
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<KeyCode>(idx(KeyCode::A) + static_cast<std::size_t>(k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9)
         return static_cast<KeyCode>(idx(KeyCode::Alpha0) + static_cast<std::size_t>(k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12)
         return static_cast<KeyCode>(idx(KeyCode::F1) + static_cast<std::size_t>(k - SDLK_F1));
     switch (k) {
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::Escape;  // Android's back key reads as Escape
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_PAGEUP: return KeyCode::PageUp;
-    case SDLK_PAGEDOWN: return KeyCode::PageDown;
-    case SDLK_HOME: return KeyCode::Home;
-    case SDLK_END: return KeyCode::End;
-    case SDLK_INSERT: return KeyCode::Insert;
-    case SDLK_DELETE: return KeyCode::Delete;
-    default: return KeyCode::None;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;  // Android's back key reads as Escape
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        case SDLK_RCTRL:
+            return KeyCode::RightControl;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
+        case SDLK_RALT:
+            return KeyCode::RightAlt;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_PAGEUP:
+            return KeyCode::PageUp;
+        case SDLK_PAGEDOWN:
+            return KeyCode::PageDown;
+        case SDLK_HOME:
+            return KeyCode::Home;
+        case SDLK_END:
+            return KeyCode::End;
+        case SDLK_INSERT:
+            return KeyCode::Insert;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        default:
+            return KeyCode::None;
     }
 }
 
 int padButtonFromSdl(Uint8 b) {
     switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return static_cast<int>(GamepadButton::A);
-    case SDL_CONTROLLER_BUTTON_B: return static_cast<int>(GamepadButton::B);
-    case SDL_CONTROLLER_BUTTON_X: return static_cast<int>(GamepadButton::X);
-    case SDL_CONTROLLER_BUTTON_Y: return static_cast<int>(GamepadButton::Y);
-    case SDL_CONTROLLER_BUTTON_BACK: return static_cast<int>(GamepadButton::Back);
-    case SDL_CONTROLLER_BUTTON_START: return static_cast<int>(GamepadButton::Start);
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return static_cast<int>(GamepadButton::LeftShoulder);
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return static_cast<int>(GamepadButton::RightShoulder);
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return static_cast<int>(GamepadButton::DpadUp);
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return static_cast<int>(GamepadButton::DpadDown);
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return static_cast<int>(GamepadButton::DpadLeft);
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return static_cast<int>(GamepadButton::DpadRight);
-    default: return -1;
+        case SDL_CONTROLLER_BUTTON_A:
+            return static_cast<int>(GamepadButton::A);
+        case SDL_CONTROLLER_BUTTON_B:
+            return static_cast<int>(GamepadButton::B);
+        case SDL_CONTROLLER_BUTTON_X:
+            return static_cast<int>(GamepadButton::X);
+        case SDL_CONTROLLER_BUTTON_Y:
+            return static_cast<int>(GamepadButton::Y);
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return static_cast<int>(GamepadButton::Back);
+        case SDL_CONTROLLER_BUTTON_START:
+            return static_cast<int>(GamepadButton::Start);
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return static_cast<int>(GamepadButton::LeftShoulder);
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return static_cast<int>(GamepadButton::RightShoulder);
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return static_cast<int>(GamepadButton::DpadUp);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return static_cast<int>(GamepadButton::DpadDown);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return static_cast<int>(GamepadButton::DpadLeft);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return static_cast<int>(GamepadButton::DpadRight);
+        default:
+            return -1;
     }
 }
 
-} // namespace
+}  // namespace
 
 InputSystem::InputSystem(Runtime& runtime) : runtime_(runtime) {}
 
@@ -112,7 +148,8 @@ void InputSystem::beginFrame() {
     pointerEvents_.clear();
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
-                                      return t.phase == Touch::Phase::Ended || t.phase == Touch::Phase::Canceled;
+                                      return t.phase == Touch::Phase::Ended ||
+                                             t.phase == Touch::Phase::Canceled;
                                   }),
                    touches_.end());
     for (Touch& t : touches_) {
@@ -145,73 +182,95 @@ void InputSystem::eventsRead() {
 
 void InputSystem::handleSdlEvent(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (!e.key.repeat) setKey(fromSdl(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            fingerDown(kMouseSource, windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-        break;
-    case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
-            fingerMove(kMouseSource, windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            fingerUp(kMouseSource, windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-        break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        const Display* display = runtime_.system<Display>();
-        const float w = display ? static_cast<float>(display->width) : 1920.0f;
-        const float h = display ? static_cast<float>(display->height) : 1080.0f;
-        const Vec2 p{e.tfinger.x * w, (1.0f - e.tfinger.y) * h};
-        // Device and finger together name a finger; the mouse's own source is negative.
-        const std::int64_t source = (static_cast<std::int64_t>(e.tfinger.touchId) << 20) ^
-                                    static_cast<std::int64_t>(e.tfinger.fingerId) ^ (std::int64_t(1) << 40);
-        if (e.type == SDL_FINGERDOWN) fingerDown(source, p);
-        else if (e.type == SDL_FINGERMOTION) fingerMove(source, p);
-        else fingerUp(source, p);
-        break;
-    }
-    case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-            controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
-            Log::info("Input: game controller \"{}\" connected", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "");
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!e.key.repeat) setKey(fromSdl(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                fingerDown(kMouseSource,
+                           windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                fingerMove(kMouseSource,
+                           windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                fingerUp(kMouseSource,
+                         windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Display* display = runtime_.system<Display>();
+            const float w = display ? static_cast<float>(display->width) : 1920.0f;
+            const float h = display ? static_cast<float>(display->height) : 1080.0f;
+            const Vec2 p{e.tfinger.x * w, (1.0f - e.tfinger.y) * h};
+            // Device and finger together name a finger; the mouse's own source is negative.
+            const std::int64_t source = (static_cast<std::int64_t>(e.tfinger.touchId) << 20) ^
+                                        static_cast<std::int64_t>(e.tfinger.fingerId) ^
+                                        (std::int64_t(1) << 40);
+            if (e.type == SDL_FINGERDOWN)
+                fingerDown(source, p);
+            else if (e.type == SDL_FINGERMOTION)
+                fingerMove(source, p);
+            else
+                fingerUp(source, p);
+            break;
         }
-        break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
-            SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
-            controllers_.erase(it);
-            padAxes_.fill(0);
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+                Log::info("Input: game controller \"{}\" connected",
+                          SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "");
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
+                SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+                controllers_.erase(it);
+                padAxes_.fill(0);
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            const float v = std::max(-1.0f, static_cast<float>(e.caxis.value) / 32767.0f);
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    padAxes_[idx(GamepadAxis::LeftX)] = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    padAxes_[idx(GamepadAxis::LeftY)] = -v;
+                    break;  // up positive
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    padAxes_[idx(GamepadAxis::RightX)] = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    padAxes_[idx(GamepadAxis::RightY)] = -v;
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    padAxes_[idx(GamepadAxis::TriggerLeft)] = std::max(0.0f, v);
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    padAxes_[idx(GamepadAxis::TriggerRight)] = std::max(0.0f, v);
+                    break;
+                default:
+                    break;
+            }
+            break;
         }
-        break;
-    case SDL_CONTROLLERAXISMOTION: {
-        const float v = std::max(-1.0f, static_cast<float>(e.caxis.value) / 32767.0f);
-        switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: padAxes_[idx(GamepadAxis::LeftX)] = v; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: padAxes_[idx(GamepadAxis::LeftY)] = -v; break;  // up positive
-        case SDL_CONTROLLER_AXIS_RIGHTX: padAxes_[idx(GamepadAxis::RightX)] = v; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: padAxes_[idx(GamepadAxis::RightY)] = -v; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: padAxes_[idx(GamepadAxis::TriggerLeft)] = std::max(0.0f, v); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: padAxes_[idx(GamepadAxis::TriggerRight)] = std::max(0.0f, v); break;
-        default: break;
-        }
-        break;
-    }
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        if (const int b = padButtonFromSdl(e.cbutton.button); b >= 0)
-            setPadButton(static_cast<GamepadButton>(b), e.type == SDL_CONTROLLERBUTTONDOWN);
-        break;
-    case SDL_SENSORUPDATE:
-        if (sensor_ && e.sensor.which == SDL_SensorGetInstanceID(static_cast<SDL_Sensor*>(sensor_)))
-            setSensorAcceleration({e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]});
-        break;
-    default: break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const int b = padButtonFromSdl(e.cbutton.button); b >= 0)
+                setPadButton(static_cast<GamepadButton>(b), e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_SENSORUPDATE:
+            if (sensor_ && e.sensor.which == SDL_SensorGetInstanceID(static_cast<SDL_Sensor*>(sensor_)))
+                setSensorAcceleration({e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]});
+            break;
+        default:
+            break;
     }
 }
 
@@ -232,7 +291,8 @@ void InputSystem::setPadButton(GamepadButton button, bool down) {
 
 Touch* InputSystem::touchOf(int fingerId) {
     for (Touch& t : touches_)
-        if (t.fingerId == fingerId && t.phase != Touch::Phase::Ended && t.phase != Touch::Phase::Canceled) return &t;
+        if (t.fingerId == fingerId && t.phase != Touch::Phase::Ended && t.phase != Touch::Phase::Canceled)
+            return &t;
     return nullptr;
 }
 
@@ -281,9 +341,12 @@ Vec3 InputSystem::screenAcceleration(Vec3 device, int rotationDegrees) {
     // gravity units: a device lying flat, screen up, reads (0, 0, -1).
     const int rotation = ((rotationDegrees % 360) + 360) % 360;
     Vec3 s = device;
-    if (rotation == 90) s = {-device.y, device.x, device.z};
-    else if (rotation == 180) s = {-device.x, -device.y, device.z};
-    else if (rotation == 270) s = {device.y, -device.x, device.z};
+    if (rotation == 90)
+        s = {-device.y, device.x, device.z};
+    else if (rotation == 180)
+        s = {-device.x, -device.y, device.z};
+    else if (rotation == 270)
+        s = {device.y, -device.x, device.z};
     return -s / kGravity;
 }
 
@@ -307,17 +370,19 @@ KeyCode namedKey(std::string_view name, std::set<std::string, std::less<>>& repo
     }
     return k;
 }
-} // namespace
+}  // namespace
 
 bool InputSystem::getKey(std::string_view name) const { return getKey(namedKey(name, reportedNames_)); }
-bool InputSystem::getKeyDown(std::string_view name) const { return getKeyDown(namedKey(name, reportedNames_)); }
+bool InputSystem::getKeyDown(std::string_view name) const {
+    return getKeyDown(namedKey(name, reportedNames_));
+}
 bool InputSystem::getKeyUp(std::string_view name) const { return getKeyUp(namedKey(name, reportedNames_)); }
 
 bool InputSystem::knownAxis(std::string_view name) const {
     if (name == "Horizontal" || name == "Vertical") return true;
     if (!reportedNames_.count(name)) {
         reportedNames_.emplace(name);
-        Log::error("Input: unknown axis or button \"{}\"", name);
+        Log::error("Input: unknown axis \"{}\"", name);
     }
     return false;
 }
@@ -325,9 +390,11 @@ bool InputSystem::knownAxis(std::string_view name) const {
 float InputSystem::keyAxis(std::string_view name) const {
     const auto held = [this](KeyCode a, KeyCode b) { return held_[idx(a)] || held_[idx(b)]; };
     if (name == "Horizontal")
-        return (held(KeyCode::RightArrow, KeyCode::D) ? 1.0f : 0.0f) - (held(KeyCode::LeftArrow, KeyCode::A) ? 1.0f : 0.0f);
+        return (held(KeyCode::RightArrow, KeyCode::D) ? 1.0f : 0.0f) -
+               (held(KeyCode::LeftArrow, KeyCode::A) ? 1.0f : 0.0f);
     if (name == "Vertical")
-        return (held(KeyCode::UpArrow, KeyCode::W) ? 1.0f : 0.0f) - (held(KeyCode::DownArrow, KeyCode::S) ? 1.0f : 0.0f);
+        return (held(KeyCode::UpArrow, KeyCode::W) ? 1.0f : 0.0f) -
+               (held(KeyCode::DownArrow, KeyCode::S) ? 1.0f : 0.0f);
     return 0;
 }
 
@@ -352,16 +419,25 @@ float InputSystem::getAxisRaw(std::string_view name) const {
     return std::fabs(stick) > std::fabs(keys) ? stick : keys;
 }
 
+bool InputSystem::knownButton(std::string_view name) const {
+    if (name == "Jump") return true;
+    if (!reportedNames_.count(name)) {
+        reportedNames_.emplace(name);
+        Log::error("Input: unknown button \"{}\"", name);
+    }
+    return false;
+}
+
 bool InputSystem::getButton(std::string_view name) const {
-    if (name != "Jump") return knownAxis(name) && false;
+    if (!knownButton(name)) return false;
     return held_[idx(KeyCode::Space)] || padHeld_[idx(GamepadButton::A)];
 }
 bool InputSystem::getButtonDown(std::string_view name) const {
-    if (name != "Jump") return knownAxis(name) && false;
+    if (!knownButton(name)) return false;
     return down_[idx(KeyCode::Space)] || padDown_[idx(GamepadButton::A)];
 }
 bool InputSystem::getButtonUp(std::string_view name) const {
-    if (name != "Jump") return knownAxis(name) && false;
+    if (!knownButton(name)) return false;
     // Released this frame and not still held through the other device.
     return (up_[idx(KeyCode::Space)] || padUp_[idx(GamepadButton::A)]) && !getButton(name);
 }
@@ -374,7 +450,8 @@ void InputSystem::scriptKey(KeyCode key, bool down) {
 }
 
 void InputSystem::scriptTouchDown(int fingerId, Vec2 position) {
-    script_.push_back([this, fingerId, position] { fingerDown(kScriptedSource + fingerId, position, fingerId); });
+    script_.push_back(
+        [this, fingerId, position] { fingerDown(kScriptedSource + fingerId, position, fingerId); });
 }
 
 void InputSystem::scriptTouchMove(int fingerId, Vec2 position) {

@@ -20,7 +20,19 @@ class SdlWindowSystem;
 
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
 enum class GamepadButton {
-    A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Count
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
 };
 
 // The input devices: keys, the named axes and buttons, fingers (the mouse is one), game controllers
@@ -108,6 +120,7 @@ private:
     float keyAxis(std::string_view name) const;
     float stickAxis(std::string_view name) const;
     bool knownAxis(std::string_view name) const;
+    bool knownButton(std::string_view name) const;
     Vec2 windowToScreen(float x, float y) const;
 
     Runtime& runtime_;

@@ -8,8 +8,8 @@
 // origin at the bottom left and y up, like the UI's screen space.
 struct Touch {
     enum class Phase { Began, Moved, Stationary, Ended, Canceled };
-    int fingerId = 0;       // small number, stable while the finger is down
-    Vec2 position{0, 0};    // pixels
+    int fingerId = 0;          // small number, stable while the finger is down
+    Vec2 position{0, 0};       // pixels
     Vec2 deltaPosition{0, 0};  // pixels moved this frame
     Phase phase = Phase::Began;
 };

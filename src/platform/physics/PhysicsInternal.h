@@ -78,6 +78,8 @@ struct BodyState {
     std::optional<Vec3> movePos;
     std::optional<Quat> moveRot;
     Vec3 preStepVelocity{0};
+    btVector3 preStepOrigin{0, 0, 0};
+    bool kinematicMoved = false;
     // The last finite state, restored if the step ever produces a non-finite one.
     btTransform lastGoodTransform;
     btVector3 lastGoodVelocity{0, 0, 0}, lastGoodAngular{0, 0, 0};
@@ -123,6 +125,7 @@ struct PhysicsSystem::Impl {
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<WheelCollider*> wheels;
+    std::vector<ColliderState*> meshes;  // static triangle meshes, which wheels sweep analytically
     std::map<std::pair<std::uint64_t, std::uint64_t>, ContactPair> pairs;
     std::vector<ContactEvent> events;
     std::uint64_t nextId = 1;

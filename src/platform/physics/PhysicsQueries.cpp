@@ -108,16 +108,20 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter_.proxyPasses(proxy); }
 
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* /*self*/, int, int,
-                             const btCollisionObjectWrapper* other, int /*partId*/, int index) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int /*partId0*/,
+                             int index0, const btCollisionObjectWrapper* w1, int /*partId1*/,
+                             int index1) override {
         if (cp.getDistance() > 0) return 0;
-        // A compound child's wrapper carries the child's index.
-        const btCollisionObject* o = other->getCollisionObject();
+        // Either side may be the probe; a compound child's index comes with its side.
+        const bool probeFirst = w0->getCollisionObject() == probe;
+        const btCollisionObject* o = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        const int index = probeFirst ? index1 : index0;
         ColliderState* c = resolveCollider(o, o->getUserIndex() == kKindBody ? index : 0);
         if (filter_.colliderPasses(c)) found.insert(c);
         return 0;
     }
 
+    const btCollisionObject* probe = nullptr;
     std::set<ColliderState*> found;
 
 private:
@@ -165,6 +169,7 @@ std::vector<Collider*> PhysicsSystem::overlapSphere(const Vec3& center, float ra
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
     OverlapHits cb({mask, triggers});
+    cb.probe = &probe;
     impl_->world.contactTest(&probe, cb);
     std::vector<ColliderState*> states(cb.found.begin(), cb.found.end());
     std::sort(states.begin(), states.end(), [](ColliderState* a, ColliderState* b) { return a->id < b->id; });

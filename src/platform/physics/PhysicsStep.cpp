@@ -16,6 +16,37 @@ namespace {
 // Contact points farther apart than this are kept by Bullet but are not touching.
 constexpr float kTouchDistance = 0.01f;  // metres
 
+// Swept-sphere motion clamp for fast bodies. Bullet only does this for convex shapes and every body
+// here is a compound, so the system runs it itself after the step.
+class FirstObstacle : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    FirstObstacle(btRigidBody& self, btOverlappingPairCache& pairs, const btVector3& from,
+                  const btVector3& to)
+        : ClosestConvexResultCallback(from, to), self_(self), pairs_(pairs) {
+        m_collisionFilterGroup = self.getBroadphaseHandle()->m_collisionFilterGroup;
+        m_collisionFilterMask = self.getBroadphaseHandle()->m_collisionFilterMask;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == &self_ || !o->hasContactResponse() || !ClosestConvexResultCallback::needsCollision(proxy))
+            return false;
+        return pairs_.getOverlapFilterCallback()->needBroadphaseCollision(proxy, self_.getBroadphaseHandle());
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        // Only motion into a surface counts, and not what the body already touches (resting, sliding).
+        const btVector3 n = normalInWorld
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 motion = (m_convexToWorld - m_convexFromWorld).normalized();
+        if (r.m_hitFraction <= 0 || n.dot(motion) > -0.2f) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, true);
+    }
+
+private:
+    btRigidBody& self_;
+    btOverlappingPairCache& pairs_;
+};
+
 void clearChanged(BodyState& b) {
     b.owner->transform().hasChanged = false;
     for (ColliderState* c : b.children) c->owner->transform().hasChanged = false;
@@ -31,6 +62,24 @@ void PhysicsSystem::physicsStep(float seconds) {
     for (auto& b : m.bodies)
         if (!b->wheels.empty() && !b->owner->isKinematic()) WheelSolver::solve(*b, seconds);
     m.world.stepSimulation(seconds, 0, seconds);
+    for (auto& b : m.bodies) {
+        btRigidBody& body = *b->body;
+        if (b->owner->isKinematic() || !body.isActive() || body.getCcdMotionThreshold() <= 0) continue;
+        const btVector3 from = b->preStepOrigin;
+        const btVector3 to = body.getWorldTransform().getOrigin();
+        if ((to - from).length2() <= body.getCcdSquareMotionThreshold()) continue;
+        btSphereShape sphere(body.getCcdSweptSphereRadius());
+        FirstObstacle cb(body, *m.world.getPairCache(), from, to);
+        const btQuaternion q = btQuaternion::getIdentity();
+        m.world.convexSweepTest(&sphere, btTransform(q, from), btTransform(q, to), cb, 0.0f);
+        if (!cb.hasHit()) continue;
+        // Stop at the surface; the next step's contact takes the impact.
+        btTransform clamped = body.getWorldTransform();
+        clamped.setOrigin(from.lerp(to, cb.m_closestHitFraction));
+        body.setWorldTransform(clamped);
+        body.setInterpolationWorldTransform(clamped);
+        m.world.updateSingleAabb(&body);
+    }
     writeBack();
     collectContacts();
 }
@@ -43,7 +92,11 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
         btRigidBody& body = *b.body;
         Transform& t = rb.transform();
         bool childMoved = false;
-        for (ColliderState* c : b.children) childMoved |= c->owner->transform().hasChanged;
+        for (ColliderState* c : b.children) {
+            childMoved |= c->owner->transform().hasChanged;
+            if (c->owner->transform().hasChanged && c->builtScale != c->owner->transform().lossyScale())
+                c->shapeDirty = m.structureDirty = true;  // rebuilt at the next step or query
+        }
         if (t.hasChanged) {
             const btTransform pose = bodyTransformFor(t.position(), t.rotation(), rb.centerOfMass());
             body.setWorldTransform(pose);
@@ -86,6 +139,7 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
             }
             body.setWorldTransform(target);
             m.world.updateSingleAabb(&body);
+            b.kinematicMoved = rb.isKinematic();
             b.movePos.reset();
             b.moveRot.reset();
         } else if (rb.isKinematic()) {
@@ -110,6 +164,7 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
             body.updateInertiaTensor();
         }
         b.preStepVelocity = toVec(body.getLinearVelocity());
+        b.preStepOrigin = body.getWorldTransform().getOrigin();
     }
     for (auto& cs : m.colliders) {
         ColliderState& c = *cs;
@@ -125,6 +180,7 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
             c.owner->transform().hasChanged = false;
         } else if (c.owner->transform().hasChanged) {
             const Transform& t = c.owner->transform();
+            if (c.builtScale != t.lossyScale()) c.shapeDirty = m.structureDirty = true;
             c.object->setWorldTransform(
                 btTransform(toBt(t.rotation()), toBt(t.transformPoint(c.owner->center()))));
             m.world.updateSingleAabb(c.object.get());
@@ -138,7 +194,17 @@ void PhysicsSystem::writeBack() {
         BodyState& b = *bs;
         Rigidbody& rb = *b.owner;
         btRigidBody& body = *b.body;
-        if (rb.isKinematic()) continue;
+        if (rb.isKinematic()) {
+            if (b.kinematicMoved) {
+                objectPoseOf(body.getWorldTransform(), rb.centerOfMass(), b.currPos, b.currRot);
+                b.prevPos = b.currPos;
+                b.prevRot = b.currRot;
+                rb.transform().setPositionAndRotation(b.currPos, b.currRot);
+                clearChanged(b);
+            }
+            b.kinematicMoved = false;
+            continue;
+        }
         const btTransform& tr = body.getWorldTransform();
         if (!finite(tr.getOrigin()) || !finite(body.getLinearVelocity()) ||
             !finite(body.getAngularVelocity()) || !std::isfinite(tr.getRotation().length2())) {
@@ -315,7 +381,8 @@ void PhysicsSystem::deliver(const ContactEvent& e) {
     GameObject* receivers[2] = {&own, body && &body->gameObject() != &own ? &body->gameObject() : nullptr};
     using Kind = ContactEvent::Kind;
     for (GameObject* target : receivers) {
-        if (!target || target->isDestroyed()) continue;
+        if (!target || target->isDestroyed() || target->isMarkedForDestroy())
+            continue;  // the partner still hears it
         std::vector<Ref<Behaviour>> behaviours;
         for (auto& c : target->components())
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(Ref<Behaviour>::of(b));

@@ -20,9 +20,21 @@
 namespace {
 
 // Flattens internal triangle edges so that sliding and rolling bodies do not bump on them.
-bool adjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* /*colObj0*/, int /*partId0*/,
-                         int /*index0*/, const btCollisionObjectWrapper* colObj1, int partId1, int index1) {
-    btAdjustInternalEdgeContacts(cp, colObj1, nullptr, partId1, index1);
+bool adjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* colObj0, int partId0,
+                         int index0, const btCollisionObjectWrapper* colObj1, int partId1, int index1) {
+    if (colObj1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        btAdjustInternalEdgeContacts(cp, colObj1, colObj0, partId1, index1);
+    } else if (colObj0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        // The adjustment expects the mesh on side B: view the point from the other side and back.
+        auto flip = [&] {
+            std::swap(cp.m_localPointA, cp.m_localPointB);
+            std::swap(cp.m_positionWorldOnA, cp.m_positionWorldOnB);
+            cp.m_normalWorldOnB = -cp.m_normalWorldOnB;
+        };
+        flip();
+        btAdjustInternalEdgeContacts(cp, colObj0, colObj1, partId0, index0);
+        flip();
+    }
     return true;
 }
 
@@ -85,6 +97,7 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
 PhysicsSystem::Impl::Impl(const std::array<LayerMask, 32>& matrix) : filter(matrix) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.getDispatchInfo().m_allowedCcdPenetration = 0.001f;
+    world.getDispatchInfo().m_enableSatConvex = true;  // face clipping for boxes on triangle meshes
     gContactAddedCallback = adjustInternalEdges;
 }
 
@@ -231,7 +244,8 @@ BodyState* PhysicsSystem::addBody(Rigidbody& rb) {
 
 void PhysicsSystem::removeBody(BodyState* state) {
     for (ColliderState* c : state->children) c->body = nullptr, c->childIndex = -1;
-    for (ColliderState* c : state->triggers) detachCollider(*c);
+    const std::vector<ColliderState*> triggers = state->triggers;  // detaching edits the list
+    for (ColliderState* c : triggers) detachCollider(*c);
     for (ColliderState* c : state->children) c->shapeDirty = true;
     if (state->body) impl_->world.removeRigidBody(state->body.get());
     std::erase_if(impl_->bodies, [&](const std::unique_ptr<BodyState>& b) { return b.get() == state; });
@@ -257,7 +271,21 @@ void PhysicsSystem::detachCollider(ColliderState& c) {
     }
     if (c.body) {
         std::erase(c.body->triggers, &c);
-        if (c.childIndex >= 0) c.body->dirty = true;
+        BodyState& b = *c.body;
+        const int i = c.childIndex;
+        if (i >= 0 && i < static_cast<int>(b.children.size()) &&
+            b.children[static_cast<std::size_t>(i)] == &c) {
+            // Out of the compound at once (its shape may be freed next); Bullet moves the last child
+            // into the gap, and so does the list. The body is rebuilt properly before the next step.
+            b.compound->removeChildShapeByIndex(i);
+            b.children[static_cast<std::size_t>(i)] = b.children.back();
+            b.children.pop_back();
+            if (i < static_cast<int>(b.children.size()))
+                b.children[static_cast<std::size_t>(i)]->childIndex = i;
+            b.dirty = true;
+        } else if (i >= 0) {
+            b.dirty = true;
+        }
     }
     c.body = nullptr;
     c.childIndex = -1;
@@ -281,7 +309,11 @@ bool PhysicsSystem::buildShape(ColliderState& c) {
         const Vec3 half = glm::abs(box->size()) * s * 0.5f;
         if (!finite(half) || half.x <= 0 || half.y <= 0 || half.z <= 0)
             return bad("box size must be positive");
-        c.shape = std::make_unique<btBoxShape>(toBt(half));
+        auto shape = std::make_unique<btBoxShape>(toBt(half));
+        // Face contacts (clipping) instead of one point per triangle: boxes rest and slide on meshes
+        // without rocking.
+        shape->initializePolyhedralFeatures();
+        c.shape = std::move(shape);
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&col)) {
         const float r = sphere->radius() * std::max({s.x, s.y, s.z});
         if (!std::isfinite(r) || r <= 0) return bad("sphere radius must be positive");
@@ -389,6 +421,9 @@ void PhysicsSystem::rebuild() {
         m.world.addCollisionObject(object.get(), group, mask);
         c.object = std::move(object);
     }
+    m.meshes.clear();
+    for (auto& cs : m.colliders)
+        if (cs->edgeInfo && cs->object && !cs->body && !cs->owner->isTrigger()) m.meshes.push_back(cs.get());
     for (auto& b : m.bodies) {
         b->wheels.clear();
         if (b->dirty) buildBody(*b);
@@ -483,6 +518,8 @@ void PhysicsSystem::applySettings(BodyState& b) {
                                    k & RigidbodyConstraints::FreezePositionY ? 0 : 1,
                                    k & RigidbodyConstraints::FreezePositionZ ? 0 : 1));
     body.setDamping(0, 0);  // drag is applied by the system
+    // The implicit gyroscopic term inverts the full inertia, which a frozen axis makes singular.
+    body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     if (rb.useGravity()) {
         body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(toBt(gravity_));
@@ -495,8 +532,8 @@ void PhysicsSystem::applySettings(BodyState& b) {
     b.compound->getAabb(btTransform::getIdentity(), lo, hi);
     const btVector3 ext = (hi - lo) * 0.5f;
     const float minExtent = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
-    body.setCcdMotionThreshold(empty ? 0 : minExtent * 0.5f);
-    body.setCcdSweptSphereRadius(minExtent * 0.8f);
+    body.setCcdMotionThreshold(empty ? 0 : minExtent);  // slower bodies cannot pass a wall in one step
+    body.setCcdSweptSphereRadius(minExtent * 0.5f);
     body.updateInertiaTensor();
     body.activate();
 }

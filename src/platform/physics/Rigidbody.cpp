@@ -53,6 +53,7 @@ void Rigidbody::setMass(float kg) {
         Log::error("{}: Rigidbody mass must be positive, got {}; kept {}", gameObject().name(), kg, mass_);
         return;
     }
+    if (kg == mass_) return;
     mass_ = kg;
     applySettings();
 }
@@ -66,6 +67,7 @@ void Rigidbody::setAngularDrag(float d) {
 }
 
 void Rigidbody::setUseGravity(bool use) {
+    if (use == useGravity_) return;
     useGravity_ = use;
     applySettings();
 }
@@ -81,7 +83,10 @@ void Rigidbody::setKinematic(bool kinematic) {
 }
 
 void Rigidbody::setConstraints(int bits) {
-    constraints_ = bits & RigidbodyConstraints::FreezeAll;
+    // Riding code sets its constraints every step; only a change re-applies (and wakes the body).
+    bits &= RigidbodyConstraints::FreezeAll;
+    if (bits == constraints_) return;
+    constraints_ = bits;
     applySettings();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereSweep.h"
 #include "platform/physics/WheelCollider.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int kIterations = 10;
+// Iterations stop early once no impulse changes by more than this.
+constexpr float kConverged = 1e-4f;  // N·s
 // Slip divides by the rolling speed, but never by less than this, so it stays finite at rest.
 constexpr float kSlipSpeedFloor = 1.0f;  // m/s
 // Contacts steeper than this (a wall beside the tyre) do not carry the wheel.
@@ -29,6 +32,10 @@ public:
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == self_ || !o->hasContactResponse()) return false;
+        if (o->getUserIndex() == kKindCollider &&
+            static_cast<const ColliderState*>(o->getUserPointer())->edgeInfo &&
+            !static_cast<const ColliderState*>(o->getUserPointer())->body)
+            return false;  // static meshes are swept by meshSweep
         if (!(proxy->m_collisionFilterGroup & (kGroupStatic | kGroupBody))) return false;
         if (o->getUserIndex() == kKindBody)
             return system_.layersCollide(
@@ -63,6 +70,54 @@ private:
     btVector3 up_;
     int layer_;
     const PhysicsSystem& system_;
+};
+
+// The wheel's sweep against static triangle meshes, solved exactly per triangle (cheaper than the
+// general convex cast and as exact).
+class MeshSweep : public btTriangleCallback {
+public:
+    MeshSweep(const btVector3& origin, const btVector3& direction, float length, float radius,
+              const btVector3& up)
+        : origin_(origin), direction_(direction), length_(length), radius_(radius), up_(up) {}
+
+    void run(ColliderState& c) {
+        const btTransform& t = c.object->getWorldTransform();
+        const btTransform inv = t.inverse();
+        basis_ = t.getBasis();
+        localOrigin_ = inv * origin_;
+        localDirection_ = inv.getBasis() * direction_;
+        btVector3 lo = localOrigin_, hi = localOrigin_;
+        lo.setMin(localOrigin_ + localDirection_ * length_);
+        hi.setMax(localOrigin_ + localDirection_ * length_);
+        const btVector3 pad(radius_, radius_, radius_);
+        current_ = &c;
+        static_cast<btConcaveShape*>(c.shape.get())->processAllTriangles(this, lo - pad, hi + pad);
+    }
+    void processTriangle(btVector3* tri, int, int) override {
+        SphereTriangleHit h;
+        if (!sweepSphereTriangle(localOrigin_, localDirection_, length_, radius_, tri[0], tri[1], tri[2], h))
+            return;
+        if (h.distance >= bestDistance) return;
+        const btVector3 n = basis_ * h.normal;
+        if (n.dot(up_) < kMinSupportCosine) return;
+        bestDistance = h.distance;
+        normal = n;
+        point = current_->object->getWorldTransform() * h.point;
+        collider = current_;
+    }
+
+    float bestDistance = std::numeric_limits<float>::max();
+    btVector3 normal{0, 1, 0};
+    btVector3 point{0, 0, 0};
+    ColliderState* collider = nullptr;
+
+private:
+    btVector3 origin_, direction_;
+    float length_, radius_;
+    btVector3 up_;
+    btMatrix3x3 basis_;
+    btVector3 localOrigin_, localDirection_;
+    ColliderState* current_ = nullptr;
 };
 
 struct Row {
@@ -129,13 +184,11 @@ void WheelSolver::solve(BodyState& b, float h) {
         rows.push_back(row);
     }
     if (rows.empty()) return;
-    if (!body.isActive()) {
-        if (!wake) {
-            for (Row& r : rows) r.wheel->omega_ = 0, r.wheel->rpm_ = 0;
-            return;
-        }
-        body.activate();
+    if (!body.isActive() && !wake) {
+        for (Row& r : rows) r.wheel->omega_ = 0, r.wheel->rpm_ = 0;
+        return;
     }
+    if (wake) body.activate();  // a driven wheel keeps its body awake, even pushing against a wall
 
     Vec3 bodyPos;
     Quat bodyRot;
@@ -175,6 +228,25 @@ void WheelSolver::solve(BodyState& b, float h) {
         WheelSweep sweep(&body, upB, w.gameObject().layer(), system);
         world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                               btTransform(btQuaternion::getIdentity(), to), sweep, 0.0f);
+        const float length = travel + radius;
+        MeshSweep meshSweep(from, -upB, length, radius, upB);
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        lo -= btVector3(radius, radius, radius);
+        hi += btVector3(radius, radius, radius);
+        for (ColliderState* mesh : system.impl().meshes) {
+            const btBroadphaseProxy* proxy = mesh->object->getBroadphaseHandle();
+            if (!proxy || !TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+            if (!system.layersCollide(w.gameObject().layer(), colliderLayer(*mesh))) continue;
+            meshSweep.run(*mesh);
+        }
+        if (meshSweep.collider && meshSweep.bestDistance / length < sweep.m_closestHitFraction) {
+            sweep.m_closestHitFraction = meshSweep.bestDistance / length;
+            sweep.normal = meshSweep.normal;
+            sweep.point = meshSweep.point;
+            sweep.collider = meshSweep.collider;
+        }
         w.grounded_ = sweep.hasHit();
         w.hit_ = {};
         if (!w.grounded_) {
@@ -251,6 +323,7 @@ void WheelSolver::solve(BodyState& b, float h) {
         body.applyImpulse(impulse, p - body.getCenterOfMassPosition());
     };
     for (int it = 0; it < kIterations; ++it) {
+        float change = 0;
         for (Row& r : rows) {
             WheelCollider& w = *r.wheel;
             if (r.grounded) {
@@ -259,12 +332,14 @@ void WheelSolver::solve(BodyState& b, float h) {
                     const float lambda = -r.massN * (vn + r.biasN + r.gamma * r.accN);
                     const float next = std::max(0.0f, r.accN + lambda);
                     push(r.up * (next - r.accN), r.point);
+                    change = std::max(change, std::abs(next - r.accN));
                     r.accN = next;
                 }
                 if (r.bump) {
                     const float vn = velocityAt(r.point).dot(r.up);
                     const float next = std::max(0.0f, r.accBump - r.massBump * (vn + r.biasBump));
                     push(r.up * (next - r.accBump), r.point);
+                    change = std::max(change, std::abs(next - r.accBump));
                     r.accBump = next;
                 }
             }
@@ -272,6 +347,7 @@ void WheelSolver::solve(BodyState& b, float h) {
             const float brakeLimit = r.brake * h;
             const float nextBrake = std::clamp(r.accBrake - r.inertia * w.omega_, -brakeLimit, brakeLimit);
             w.omega_ += (nextBrake - r.accBrake) / r.inertia;
+            change = std::max(change, std::abs(nextBrake - r.accBrake) / std::max(r.radius, 1e-3f));
             r.accBrake = nextBrake;
             if (!r.grounded) continue;
 
@@ -294,11 +370,13 @@ void WheelSolver::solve(BodyState& b, float h) {
             }
             const float dF = nextF - r.accF;
             const float dS = nextS - r.accS;
+            change = std::max({change, std::abs(dF), std::abs(dS)});
             push(r.fwd * dF + r.side * dS, r.point);
             w.omega_ -= dF * r.radius / r.inertia;
             r.accF = nextF;
             r.accS = nextS;
         }
+        if (change < kConverged) break;
     }
 
     for (Row& r : rows) {

@@ -47,6 +47,8 @@ RenderSystem::RenderSystem(Runtime& runtime, std::unique_ptr<RenderBackend> back
 
 RenderSystem::~RenderSystem() = default;
 
+void RenderSystem::setBackend(std::unique_ptr<RenderBackend> backend) { backend_ = std::move(backend); }
+
 void RenderSystem::add(MeshRenderer* r) { addOnce(renderers_, r); }
 void RenderSystem::remove(MeshRenderer* r) { removeFrom(renderers_, r); }
 void RenderSystem::add(Camera* c) { addOnce(cameras_, c); }

@@ -41,6 +41,8 @@ public:
     // Shows the drawn frame (the window's buffer swap).
     void setPresent(std::function<void()> present) { present_ = std::move(present); }
     bool hasBackend() const { return backend_ != nullptr; }
+    // Swaps the backend (null: headless from now on).
+    void setBackend(std::unique_ptr<RenderBackend> backend);
 
     void add(MeshRenderer* r);
     void remove(MeshRenderer* r);

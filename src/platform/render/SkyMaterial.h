@@ -54,18 +54,7 @@ struct FieldCodec<SkyMaterial> {
             c.fieldPath.pop_back();
         }
         v = kind == SkyMaterial::Kind::Night ? SkyMaterial::night() : SkyMaterial::day();
-        Json copy = j;
-        Fields f(Fields::Mode::Read, c, copy);
-        v.describe(f);
-        for (const std::string& key : f.unclaimedKeys()) {
-            c.fieldPath.push_back(key);
-            c.fail("unknown field");
-        }
+        fields_detail::readDescribed(j, v, c);
     }
-    static Json write(const SkyMaterial& v, FieldContext& c) {
-        Json out = Json::object();
-        Fields f(Fields::Mode::Write, c, out);
-        const_cast<SkyMaterial&>(v).describe(f);
-        return out;
-    }
+    static Json write(const SkyMaterial& v, FieldContext& c) { return fields_detail::writeDescribed(v, c); }
 };

@@ -40,6 +40,8 @@ int queryInt(sqlite3* db, const char* sql, int fallback) {
 
 // Opens the file and checks that it is a store of ours (or an empty new file); sets `why` when not.
 sqlite3* openChecked(const fs::path& path, std::string& why) {
+    std::error_code ec;
+    const bool fresh = !fs::exists(path, ec) || fs::file_size(path, ec) == 0;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         why = db ? sqlite3_errmsg(db) : "cannot open";
@@ -48,7 +50,8 @@ sqlite3* openChecked(const fs::path& path, std::string& why) {
     }
     sqlite3_busy_timeout(db, 2000);
     sqlite3_extended_result_codes(db, 1);
-    if (const std::string check = queryText(db, "PRAGMA quick_check;"); check != "ok") {
+    // (An integrity check of a brand-new file would also leave later checkpoints refused.)
+    if (const std::string check = fresh ? "ok" : queryText(db, "PRAGMA quick_check;"); check != "ok") {
         why = check.empty() ? std::string(sqlite3_errmsg(db)) : "damaged (" + check + ")";
         sqlite3_close(db);
         return nullptr;

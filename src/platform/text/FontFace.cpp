@@ -48,8 +48,8 @@ std::unique_ptr<FontFace> FontFace::open(const std::string& file, int index) {
     face->unitsPerEm_ = static_cast<float>(upem);
     face->ascender_ = static_cast<float>(ft->ascender) / static_cast<float>(upem);
     face->descender_ = static_cast<float>(ft->descender) / static_cast<float>(upem);
-    face->lineGap_ = std::max(0.0f, static_cast<float>(ft->height - (ft->ascender - ft->descender)) /
-                                        static_cast<float>(upem));
+    face->lineGap_ = std::max(
+        0.0f, static_cast<float>(ft->height - (ft->ascender - ft->descender)) / static_cast<float>(upem));
     return face;
 }
 

@@ -22,7 +22,7 @@ const char* cjkVariant(const std::string& code) {
     return "Noto Sans CJK SC";
 }
 
-} // namespace
+}  // namespace
 
 FontLibrary::FontLibrary() = default;
 FontLibrary::~FontLibrary() = default;
@@ -94,7 +94,9 @@ FontFace* FontLibrary::findFamily(const std::string& family, const std::string& 
         }
         FcPatternDestroy(pattern);
     }
-    if (!found) Log::error("Text: font \"{}\" not found through fontconfig; the next font of the chain is used", family);
+    if (!found)
+        Log::error("Text: font \"{}\" not found through fontconfig; the next font of the chain is used",
+                   family);
     byKey_[key] = found;
     return found;
 }
@@ -108,3 +110,9 @@ FontFace* FontLibrary::openFile(const std::string& file, int index) {
     byKey_[key] = raw;
     return raw;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig's configuration parser loses a block once per process; sanitizer builds would otherwise
+// fail every run that shows text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

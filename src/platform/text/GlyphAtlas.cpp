@@ -45,13 +45,19 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(const FontFace& face, unsigned glyphI
     g.left = static_cast<float>(slot->bitmap_left);
     g.top = static_cast<float>(slot->bitmap_top);
     if (g.width > 0 && g.height > 0) {
-        if (!place(g.width, g.height, g.x, g.y)) {
+        bool placed = place(g.width, g.height, g.x, g.y);
+        if (!placed && !clearedThisFrame_) {
+            // Everything handed out so far moves: the UI rebuilds its list when layoutVersion changes.
+            clear();
+            clearedThisFrame_ = true;
+            placed = place(g.width, g.height, g.x, g.y);
+        }
+        if (!placed) {
             if (!fullReported_)
                 Log::error("Text: glyph atlas full at {} x {}; further glyphs are left out", image_.width,
                            image_.height);
             fullReported_ = true;
-            failed_[key] = true;
-            return nullptr;
+            return nullptr;  // not remembered: the next start-over may have room
         }
         for (int row = 0; row < g.height; ++row) {
             const unsigned char* src = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
@@ -83,6 +89,16 @@ bool GlyphAtlas::place(int w, int h, int& x, int& y) {
     }
 }
 
+void GlyphAtlas::clear() {
+    std::fill(image_.pixels.begin(), image_.pixels.end(), std::uint8_t(0));
+    glyphs_.clear();
+    failed_.clear();
+    shelfX_ = shelfY_ = kPadding;
+    shelfHeight_ = 0;
+    ++image_.version;
+    ++layoutVersion_;
+}
+
 bool GlyphAtlas::grow() {
     if (image_.width >= maxSize_ && image_.height >= maxSize_) return false;
     // Double the height first (existing rows stay where they are), then the width.
@@ -90,9 +106,10 @@ bool GlyphAtlas::grow() {
     const int newH = image_.height > image_.width ? image_.height : std::min(image_.height * 2, maxSize_);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(newW) * static_cast<std::size_t>(newH), 0);
     for (int row = 0; row < image_.height; ++row)
-        std::memcpy(pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(newW),
-                    image_.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image_.width),
-                    static_cast<std::size_t>(image_.width));
+        std::memcpy(
+            pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(newW),
+            image_.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image_.width),
+            static_cast<std::size_t>(image_.width));
     image_.pixels = std::move(pixels);
     image_.width = newW;
     image_.height = newH;

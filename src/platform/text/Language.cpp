@@ -22,7 +22,8 @@ const std::array<Language, 11> kLanguages{{
 
 bool equalNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -40,7 +41,7 @@ const Language* lookup(std::string_view key) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 const Language& Language::find(std::string_view nameOrCode) {
     const Language* l = lookup(nameOrCode);

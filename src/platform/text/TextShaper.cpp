@@ -70,10 +70,11 @@ private:
         std::vector<FriBidiBracketType> brackets(n_);
         levels_.assign(n_, 0);
         fribidi_get_bidi_types(chars_.data(), static_cast<FriBidiStrIndex>(n_), types.data());
-        fribidi_get_bracket_types(chars_.data(), static_cast<FriBidiStrIndex>(n_), types.data(), brackets.data());
+        fribidi_get_bracket_types(chars_.data(), static_cast<FriBidiStrIndex>(n_), types.data(),
+                                  brackets.data());
         FriBidiParType direction = FRIBIDI_PAR_ON;
-        if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n_),
-                                                 &direction, levels_.data()))
+        if (!fribidi_get_par_embedding_levels_ex(
+                types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n_), &direction, levels_.data()))
             std::fill(levels_.begin(), levels_.end(), FriBidiLevel(0));
     }
 
@@ -151,8 +152,8 @@ private:
         }
         const FontFace* face = chain_[static_cast<std::size_t>(run.font)];
         hb_buffer_t* buffer = hb_buffer_create();
-        hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(chars_.data()), static_cast<int>(n_), a,
-                            static_cast<int>(b - a));
+        hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(chars_.data()),
+                            static_cast<int>(n_), a, static_cast<int>(b - a));
         hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_set_script(buffer, run.script);
         hb_buffer_set_language(buffer, language_);
@@ -179,7 +180,8 @@ private:
         return out;
     }
 
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> breakLines(const std::vector<float>& advances) const {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> breakLines(
+        const std::vector<float>& advances) const {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
         if (style_.maxWidth <= 0) {
             lines.emplace_back(0, n_);
@@ -280,7 +282,7 @@ private:
     std::vector<std::vector<ShapedGlyph>> runGlyphs_;
 };
 
-} // namespace
+}  // namespace
 
 std::u32string TextShaper::decodeUtf8(std::string_view s) {
     std::u32string out;

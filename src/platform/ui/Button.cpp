@@ -38,8 +38,10 @@ void Button::applyLook() {
             normalSpriteKnown_ = true;
         }
         std::string want = normalSprite_;
-        if (!interactable && !disabledSprite.empty()) want = disabledSprite;
-        else if (pressed && !pressedSprite.empty()) want = pressedSprite;
+        if (!interactable && !disabledSprite.empty())
+            want = disabledSprite;
+        else if (pressed && !pressedSprite.empty())
+            want = pressedSprite;
         if (image->sprite != want) image->setSprite(want);
     }
 }
@@ -58,14 +60,17 @@ void Button::click() {
 
 void Button::onPointerEvent(PointerEventType type, const PointerEventData& data) {
     switch (type) {
-    case PointerEventType::PointerDown:
-        if (interactable) fingers_.insert(data.pointerId);
-        break;
-    case PointerEventType::PointerUp: fingers_.erase(data.pointerId); break;
-    case PointerEventType::PointerClick:
-        if (interactable) click();
-        break;
-    default: break;
+        case PointerEventType::PointerDown:
+            if (interactable) fingers_.insert(data.pointerId);
+            break;
+        case PointerEventType::PointerUp:
+            fingers_.erase(data.pointerId);
+            break;
+        case PointerEventType::PointerClick:
+            if (interactable) click();
+            break;
+        default:
+            break;
     }
     applyLook();
 }

@@ -3,11 +3,22 @@
 #include "platform/core/Fields.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/window/Display.h"
 
 #include <algorithm>
 
-void Canvas::describe(Fields& f) { f("referenceResolution", referenceResolution)("sortingOrder", sortingOrder); }
+void Canvas::describe(Fields& f) {
+    f("referenceResolution", referenceResolution)("sortingOrder", sortingOrder);
+}
+
+void Canvas::onEnable() {
+    if (UiSystem* ui = runtime().system<UiSystem>()) ui->addCanvas(*this);
+}
+
+void Canvas::onDisable() {
+    if (UiSystem* ui = runtime().system<UiSystem>()) ui->removeCanvas(*this);
+}
 
 UiRect Canvas::screenRect() const {
     const Display* d = runtime().system<Display>();

@@ -12,6 +12,9 @@ public:
     int sortingOrder = 0;                  // higher draws on top and takes pointers first
 
     void describe(Fields& f) override;
+    // The UI draws the canvases that are enabled, without walking the whole scene.
+    void onEnable() override;
+    void onDisable() override;
 
     // Screen pixels per reference unit.
     float scaleFactor() const;

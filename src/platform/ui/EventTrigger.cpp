@@ -17,7 +17,8 @@ void EventTrigger::addListener(PointerEventType type, Listener listener) {
 }
 
 void EventTrigger::onPointerEvent(PointerEventType type, const PointerEventData& data) {
-    if (!isActiveAndEnabled() && type != PointerEventType::PointerUp && type != PointerEventType::PointerExit) return;
+    if (!isActiveAndEnabled() && type != PointerEventType::PointerUp && type != PointerEventType::PointerExit)
+        return;
     // Handlers may change the entries: run from a copy.
     std::vector<Entry> entries;
     for (const Entry& e : triggers)
@@ -25,8 +26,8 @@ void EventTrigger::onPointerEvent(PointerEventType type, const PointerEventData&
     for (const Entry& e : entries) {
         for (const HandlerBinding& b : e.callback)
             if (!b.invoke() && !b.handlerName().empty())
-                Log::error("UI: pointer handler {}.{} on \"{}\" has no live target", b.componentType(), b.handlerName(),
-                           gameObject().name());
+                Log::error("UI: pointer handler {}.{} on \"{}\" has no live target", b.componentType(),
+                           b.handlerName(), gameObject().name());
         for (const Listener& l : e.listeners) l(data);
     }
 }

@@ -9,8 +9,8 @@
 
 void Image::describe(Fields& f) {
     Graphic::describe(f);
-    f("sprite", sprite)("imageType", imageType)("fillMethod", fillMethod)("fillOrigin", fillOrigin)("fillAmount", fillAmount)(
-        "fillClockwise", fillClockwise)("preserveAspect", preserveAspect);
+    f("sprite", sprite)("imageType", imageType)("fillMethod", fillMethod)("fillOrigin", fillOrigin)(
+        "fillAmount", fillAmount)("fillClockwise", fillClockwise)("preserveAspect", preserveAspect);
 }
 
 void Image::setSprite(std::string name) { sprite = std::move(name); }
@@ -31,8 +31,10 @@ void Image::draw(UiGeometry& geometry, const UiRect& full, UiSystem& ui) {
     if (preserveAspect && img && img->width > 0 && img->height > 0 && r.size.x > 0 && r.size.y > 0) {
         const float aspect = static_cast<float>(img->width) / static_cast<float>(img->height);
         Vec2 s = r.size;
-        if (s.x / s.y > aspect) s.x = s.y * aspect;
-        else s.y = s.x / aspect;
+        if (s.x / s.y > aspect)
+            s.x = s.y * aspect;
+        else
+            s.y = s.x / aspect;
         r = {r.center() - s * 0.5f, s};
     }
     if (imageType == ImageType::Simple) {
@@ -50,11 +52,15 @@ void Image::draw(UiGeometry& geometry, const UiRect& full, UiSystem& ui) {
         if (fromFar) part.min[axis] = r.max()[axis] - part.size[axis];
         // uv: u left to right, v top to bottom; widget y runs up.
         if (axis == 0) {
-            if (fromFar) uvMin.x = 1 - amount;
-            else uvMax.x = amount;
+            if (fromFar)
+                uvMin.x = 1 - amount;
+            else
+                uvMax.x = amount;
         } else {
-            if (fromFar) uvMax.y = amount;
-            else uvMin.y = 1 - amount;
+            if (fromFar)
+                uvMax.y = amount;
+            else
+                uvMin.y = 1 - amount;
         }
         geometry.addQuad(img, part, uvMin, uvMax, c);
         return;

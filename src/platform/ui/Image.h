@@ -14,7 +14,8 @@ inline const std::vector<std::string>& enumNames(ImageType) {
     return names;
 }
 inline const std::vector<std::string>& enumNames(FillMethod) {
-    static const std::vector<std::string> names{"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"};
+    static const std::vector<std::string> names{"Horizontal", "Vertical", "Radial90", "Radial180",
+                                                "Radial360"};
     return names;
 }
 
@@ -22,7 +23,7 @@ inline const std::vector<std::string>& enumNames(FillMethod) {
 // (horizontal, vertical) or swept around a point (radial).
 class Image : public Graphic {
 public:
-    std::string sprite;  // sprite name (see UiSprites); empty: plain colour
+    std::string sprite;                       // sprite name (see UiSprites); empty: plain colour
     ImageType imageType = ImageType::Simple;  // "type" names the component in scene data
     FillMethod fillMethod = FillMethod::Radial360;
     // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial90: corner 0 bottom left, 1 top

@@ -8,7 +8,16 @@
 class GameObject;
 
 // What happens to a widget under a finger (or the mouse).
-enum class PointerEventType { PointerEnter, PointerExit, PointerDown, PointerUp, PointerClick, BeginDrag, Drag, EndDrag };
+enum class PointerEventType {
+    PointerEnter,
+    PointerExit,
+    PointerDown,
+    PointerUp,
+    PointerClick,
+    BeginDrag,
+    Drag,
+    EndDrag
+};
 
 inline const std::vector<std::string>& enumNames(PointerEventType) {
     static const std::vector<std::string> names{"PointerEnter", "PointerExit", "PointerDown", "PointerUp",
@@ -18,10 +27,10 @@ inline const std::vector<std::string>& enumNames(PointerEventType) {
 
 // The event a widget receives. Positions are screen pixels, origin at the bottom left, y up.
 struct PointerEventData {
-    int pointerId = 0;          // the finger
-    Vec2 position{0, 0};        // where the finger is now
-    Vec2 delta{0, 0};           // moved since the previous event of this finger
-    Vec2 pressPosition{0, 0};   // where it went down
+    int pointerId = 0;              // the finger
+    Vec2 position{0, 0};            // where the finger is now
+    Vec2 delta{0, 0};               // moved since the previous event of this finger
+    Vec2 pressPosition{0, 0};       // where it went down
     GameObject* pressed = nullptr;  // the object that took the press (valid during the call only)
     bool dragging = false;
 };

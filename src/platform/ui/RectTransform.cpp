@@ -14,41 +14,41 @@ void RectTransform::describe(Fields& f) {
         "sizeDelta", sizeDelta);
 }
 
-void RectTransform::parentSpace(glm::mat3& toScreen, UiRect& rect) const {
+void RectTransform::parentSpace(glm::mat3* toScreen, UiRect& rect) const {
     GameObject* parent = gameObject().parentObject();
     if (parent) {
         if (Canvas* c = parent->getComponent<Canvas>()) {
-            toScreen = c->canvasToScreen();
+            if (toScreen) *toScreen = c->canvasToScreen();
             rect = {{0, 0}, c->size()};
             return;
         }
         if (auto* p = parent->getComponent<RectTransform>()) {
-            toScreen = p->localToScreen();
+            if (toScreen) *toScreen = p->localToScreen();
             rect = p->rect();
             return;
         }
     }
     // A widget outside any canvas lays out against the whole screen in pixels.
-    toScreen = glm::mat3(1.0f);
+    if (toScreen) *toScreen = glm::mat3(1.0f);
     const Display* d = runtime().system<Display>();
     rect = {{0, 0}, d ? d->size() : Vec2(1920, 1080)};
 }
 
 UiRect RectTransform::rect() const {
     if (Canvas* c = getComponent<Canvas>()) return {{0, 0}, c->size()};
-    glm::mat3 m;
     UiRect parent;
-    parentSpace(m, parent);
+    parentSpace(nullptr, parent);
     const Vec2 size = parent.size * (anchorMax - anchorMin) + sizeDelta;
     return {-pivot * size, size};
 }
 
 glm::mat3 RectTransform::localToScreen() const {
     if (Canvas* c = getComponent<Canvas>()) return c->canvasToScreen();
-    glm::mat3 parentToScreen;
+    glm::mat3 parentToScreen(1.0f);
     UiRect parent;
-    parentSpace(parentToScreen, parent);
-    const Vec2 at = parent.min + parent.size * (anchorMin + (anchorMax - anchorMin) * pivot) + anchoredPosition;
+    parentSpace(&parentToScreen, parent);
+    const Vec2 at =
+        parent.min + parent.size * (anchorMin + (anchorMax - anchorMin) * pivot) + anchoredPosition;
     const float a = localAngle() * math::kDeg2Rad;
     const Vec3& scale = transform().localScale();
     glm::mat3 local(1.0f);

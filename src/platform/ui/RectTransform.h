@@ -12,11 +12,11 @@ class Canvas;
 // on screen) and the local x/y scale.
 class RectTransform : public Component {
 public:
-    Vec2 anchorMin{0.5f, 0.5f};     // fractions of the parent rectangle
+    Vec2 anchorMin{0.5f, 0.5f};  // fractions of the parent rectangle
     Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};         // fraction of this rectangle
-    Vec2 anchoredPosition{0, 0};    // reference units from the anchor point to the pivot
-    Vec2 sizeDelta{100, 100};       // reference units added to the anchors' span
+    Vec2 pivot{0.5f, 0.5f};       // fraction of this rectangle
+    Vec2 anchoredPosition{0, 0};  // reference units from the anchor point to the pivot
+    Vec2 sizeDelta{100, 100};     // reference units added to the anchors' span
 
     void describe(Fields& f) override;
 
@@ -37,5 +37,6 @@ public:
     float localAngle() const;
 
 private:
-    void parentSpace(glm::mat3& toScreen, UiRect& rect) const;
+    // The parent rectangle and (when asked) the parent space to screen.
+    void parentSpace(glm::mat3* toScreen, UiRect& rect) const;
 };

@@ -50,7 +50,8 @@ void Text::draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) {
     if (row == 2) top = rect.min.y + blockHeight;
     GlyphAtlas& atlas = ui.atlas();
     const UiImage* atlasImage = &atlas.image();
-    const float atlasW = static_cast<float>(atlasImage->width), atlasH = static_cast<float>(atlasImage->height);
+    const float atlasW = static_cast<float>(atlasImage->width),
+                atlasH = static_cast<float>(atlasImage->height);
     for (std::size_t i = 0; i < s.lines.size(); ++i) {
         const ShapedLine& line = s.lines[i];
         const float width = line.width * inv;
@@ -69,8 +70,10 @@ void Text::draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) {
             }
             const GlyphAtlas::Glyph* placed = atlas.glyph(*g.face, g.glyph, static_cast<int>(s.fontSize));
             if (!placed || placed->width == 0) continue;
-            const UiRect quad{{left + (g.x + placed->left) * inv, baseline + (-g.y + placed->top - static_cast<float>(placed->height)) * inv},
-                              {static_cast<float>(placed->width) * inv, static_cast<float>(placed->height) * inv}};
+            const UiRect quad{
+                {left + (g.x + placed->left) * inv,
+                 baseline + (-g.y + placed->top - static_cast<float>(placed->height)) * inv},
+                {static_cast<float>(placed->width) * inv, static_cast<float>(placed->height) * inv}};
             const Vec2 uvMin{static_cast<float>(placed->x) / atlasW, static_cast<float>(placed->y) / atlasH};
             const Vec2 uvMax{static_cast<float>(placed->x + placed->width) / atlasW,
                              static_cast<float>(placed->y + placed->height) / atlasH};

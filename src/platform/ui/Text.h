@@ -6,7 +6,17 @@
 #include <string>
 #include <vector>
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 inline const std::vector<std::string>& enumNames(TextAnchor) {
     static const std::vector<std::string> names{"UpperLeft",  "UpperCenter",  "UpperRight",
@@ -21,8 +31,8 @@ public:
     std::string text;
     int fontSize = 32;  // reference units per em
     TextAnchor alignment = TextAnchor::MiddleCenter;
-    bool wrap = true;        // break lines at the rectangle's width
-    std::string language;    // name or tag; empty: the UI's current language
+    bool wrap = true;      // break lines at the rectangle's width
+    std::string language;  // name or tag; empty: the UI's current language
     float lineSpacing = 1;
 
     void describe(Fields& f) override;

@@ -23,7 +23,8 @@ void UiGeometry::addFan(const UiImage* image, const Vec2* points, const Vec2* uv
         list_.indices.push_back(base + i);
         list_.indices.push_back(base + i + 1);
     }
-    list_.batches.back().indexCount = static_cast<std::uint32_t>(list_.indices.size()) - list_.batches.back().firstIndex;
+    list_.batches.back().indexCount =
+        static_cast<std::uint32_t>(list_.indices.size()) - list_.batches.back().firstIndex;
 }
 
 void UiGeometry::addQuad(const UiImage* image, const UiRect& r, Vec2 uvMin, Vec2 uvMax, const Color& color) {

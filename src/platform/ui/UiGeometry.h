@@ -10,7 +10,9 @@ struct UiRect {
     Vec2 size{0, 0};
     Vec2 max() const { return min + size; }
     Vec2 center() const { return min + size * 0.5f; }
-    bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
 };
 
 // Appends widget triangles to a draw list, turning widget space into window pixels (y down) and
@@ -23,7 +25,8 @@ public:
 
     // A convex polygon given as a fan around its first point; positions in widget space, uvs 0..1
     // with v down across the image.
-    void addFan(const UiImage* image, const Vec2* points, const Vec2* uvs, std::size_t count, const Color& color);
+    void addFan(const UiImage* image, const Vec2* points, const Vec2* uvs, std::size_t count,
+                const Color& color);
     void addQuad(const UiImage* image, const UiRect& rect, Vec2 uvMin, Vec2 uvMax, const Color& color);
     // A rectangle outline `thickness` wide (reference units): the box shown for a missing glyph.
     void addFrame(const UiRect& rect, float thickness, const Color& color);

@@ -30,7 +30,8 @@ namespace {
 
 // An RGBA image whose alpha is a shape's coverage: `inside` gives a signed distance (pixels,
 // negative inside) for each pixel centre in -1..1 coordinates.
-std::shared_ptr<UiImage> drawShape(const std::string& name, int size, const std::function<float(float, float)>& distance) {
+std::shared_ptr<UiImage> drawShape(const std::string& name, int size,
+                                   const std::function<float(float, float)>& distance) {
     auto img = std::make_shared<UiImage>();
     img->width = img->height = size;
     img->format = UiImage::Format::Rgba8;
@@ -56,7 +57,7 @@ float ringDistance(float u, float v, float outer, float inner) {
     return std::max(r - outer, inner - r);
 }
 
-} // namespace
+}  // namespace
 
 const std::shared_ptr<const UiImage>& UiSprites::placeholder() {
     if (!placeholder_) {
@@ -93,10 +94,12 @@ std::shared_ptr<UiImage> UiSprites::load(const std::string& name) {
         if (shape == "white") return drawShape(name, 8, [](float, float) { return -1.0f; });
         if (shape == "circle")
             return drawShape(name, 128, [](float u, float v) { return std::sqrt(u * u + v * v) - 0.98f; });
-        if (shape == "ring") return drawShape(name, 128, [](float u, float v) { return ringDistance(u, v, 0.98f, 0.78f); });
+        if (shape == "ring")
+            return drawShape(name, 128, [](float u, float v) { return ringDistance(u, v, 0.98f, 0.78f); });
         if (shape == "rounded")
-            return drawShape(name, 64, [](float u, float v) {
-                const float qx = std::max(std::fabs(u) - 0.6f, 0.0f), qy = std::max(std::fabs(v) - 0.6f, 0.0f);
+            return drawShape(name, 256, [](float u, float v) {
+                const float qx = std::max(std::fabs(u) - 0.6f, 0.0f),
+                            qy = std::max(std::fabs(v) - 0.6f, 0.0f);
                 return std::sqrt(qx * qx + qy * qy) - 0.38f;
             });
         if (shape == "arrow")

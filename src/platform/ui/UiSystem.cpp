@@ -17,16 +17,30 @@ UiSystem::UiSystem(Runtime& runtime)
 UiSystem::~UiSystem() = default;
 
 void UiSystem::beginFrame() {
-    if (const InputSystem* input = runtime_.system<InputSystem>()) dispatch(input->pointerEvents());
-    else releaseLost();
+    if (const InputSystem* input = runtime_.system<InputSystem>())
+        dispatch(input->pointerEvents());
+    else
+        releaseLost();
 }
 
 void UiSystem::sceneUnloading() { fingers_.clear(); }
 
+void UiSystem::addCanvas(Canvas& canvas) {
+    removeCanvas(canvas);
+    canvases_.push_back(Ref<Canvas>::of(&canvas));
+}
+
+void UiSystem::removeCanvas(Canvas& canvas) {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [&canvas](const Ref<Canvas>& r) { return !r || r.get() == &canvas; }),
+                    canvases_.end());
+}
+
 std::vector<Graphic*> UiSystem::graphicsInDrawOrder() const {
     std::vector<Canvas*> roots;
-    for (Canvas* c : runtime_.scene().findObjectsOfType<Canvas>()) {
-        if (!c->isActiveAndEnabled()) continue;
+    for (const Ref<Canvas>& ref : canvases_) {
+        Canvas* c = ref.get();
+        if (!c || !c->isActiveAndEnabled() || c->gameObject().isMarkedForDestroy()) continue;
         GameObject* parent = c->gameObject().parentObject();
         if (parent && parent->getComponentInParent<Canvas>()) continue;  // drawn with its parent canvas
         roots.push_back(c);
@@ -67,7 +81,8 @@ namespace {
 std::vector<PointerHandler*> handlersOn(GameObject& object) {
     std::vector<PointerHandler*> out;
     for (const auto& c : object.components())
-        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && !c->isDestroyed() && c->enabled()) out.push_back(h);
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && !c->isDestroyed() && c->enabled())
+            out.push_back(h);
     return out;
 }
 
@@ -83,7 +98,7 @@ bool followsDrag(GameObject& object) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void UiSystem::send(GameObject& target, PointerEventType type, const PointerEventData& data) {
     for (PointerHandler* h : handlersOn(target)) h->onPointerEvent(type, data);
@@ -200,6 +215,7 @@ void UiSystem::build(const Vec2& screenSize) {
 }
 
 const UiDrawList& UiSystem::buildUiDrawList(const Vec2& screenSize) {
+    atlas_.beginFrame();
     const std::uint64_t layout = atlas_.layoutVersion();
     build(screenSize);
     // The atlas grew while glyphs were added: texture coordinates from before are stale.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class Canvas;
 class Graphic;
 class GameObject;
 class RectTransform;
@@ -23,7 +24,7 @@ class Text;
 struct PointerInput;
 
 // The UI: hands this frame's finger events to the widgets under them and builds the draw list of
-// every canvas (by sorting order, then scene order) for the renderer.
+// every enabled canvas (by sorting order, then the order they were enabled in) for the renderer.
 class UiSystem : public RuntimeSystem, public UiDrawSource {
 public:
     explicit UiSystem(Runtime& runtime);
@@ -45,6 +46,10 @@ public:
     // The language texts without their own are shaped in (name or tag).
     const std::string& language() const { return language_; }
     void setLanguage(std::string nameOrTag) { language_ = std::move(nameOrTag); }
+
+    // Canvases announce themselves while enabled.
+    void addCanvas(Canvas& canvas);
+    void removeCanvas(Canvas& canvas);
 
     FontLibrary& fonts() { return fonts_; }
     TextShaper& shaper() { return shaper_; }
@@ -75,5 +80,6 @@ private:
     UiSprites sprites_;
     std::string language_ = "English";
     std::map<int, Finger> fingers_;
+    std::vector<Ref<Canvas>> canvases_;  // in the order they were enabled
     UiDrawList list_;
 };

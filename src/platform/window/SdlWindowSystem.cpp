@@ -8,7 +8,28 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 namespace {
+
+// Sanitizer builds keep the GL driver loaded to the end: the driver holds a few allocations in its
+// globals for the life of the process, and once SDL unloads it they look leaked to the leak check.
+void pinGlDriver() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 void* makeContext(SDL_Window* window, std::string& error) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -56,6 +77,7 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::open(Runtime& runtime, const S
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    pinGlDriver();
     std::unique_ptr<SdlWindowSystem> w(new SdlWindowSystem(runtime, window, context, settings.vsync));
     w->setVsync(settings.vsync);
     w->updateDisplay();

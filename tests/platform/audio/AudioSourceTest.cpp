@@ -104,6 +104,24 @@ TEST_F(AudioSourceFixture, MasterVolumeIsTheListenerGainAndLeavesSourcesAlone) {
     EXPECT_EQ(backend().listenerGain(), 1.0f);
 }
 
+TEST_F(AudioSourceFixture, TheBackgroundHoldsWhatPlaysAndGivesBackExactlyThat) {
+    AudioSource& music = load(R"(, "clip": "one_second", "loop": true)");
+    GameObject* other = ctx.scene().createObject("Held");
+    AudioSource& held = *other->addComponent<AudioSource>();
+    held.setClip(system().clip("one_second"));
+    held.play();
+    held.pause();
+    music.playOneShot(system().clip("short"));
+    ctx.step(1);
+    ctx.runtime().setPaused(true);
+    EXPECT_FALSE(music.isPlaying());
+    ctx.step(30);  // frames while in the background
+    ctx.runtime().setPaused(false);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(music.oneShotsPlaying(), 1);
+    EXPECT_TRUE(held.isPaused()) << "what the game paused stays paused";
+}
+
 TEST(AudioSourceRolloff, AttenuatesByMode) {
     struct Case {
         AudioRolloff mode;
@@ -222,4 +240,25 @@ TEST(AudioDecoder, ReadsEveryWavSampleFormat) {
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(clip->samples[static_cast<std::size_t>(i)], want[i], 256) << i;
     }
+}
+
+TEST(AudioDecoder, ReadsOggVorbisWholeAndStreamed) {
+    TempDir dir;
+    const auto file = dir.path() / "tone.ogg";
+    const std::string command = "sox -q -n -r 44100 -c 1 '" + file.string() + "' synth 0.5 sine 440 vol 0.5";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "sox cannot write Ogg Vorbis here";
+    std::string error;
+    auto whole = AudioClip::load(file, "tone", 60, error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_FALSE(whole->streamed);
+    EXPECT_EQ(whole->sampleRate, 44100);
+    EXPECT_NEAR(static_cast<double>(whole->frames), 22050, 64);
+    std::vector<float> mono(whole->samples.begin(), whole->samples.end());
+    for (float& v : mono) v /= 32768.0f;
+    EXPECT_NEAR(audio_test::peakFrequency(mono, 44100, 100, 2000), 440, 3);
+
+    auto streamed = AudioClip::load(file, "tone", 0.1, error);
+    ASSERT_TRUE(streamed);
+    EXPECT_TRUE(streamed->streamed);
+    EXPECT_EQ(streamed->frames, whole->frames);
 }

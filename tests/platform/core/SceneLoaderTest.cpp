@@ -41,12 +41,17 @@ public:
     void Plain() { ++plain; }
     void LevelSelect(int level) { lastInt = level; }
     void ChangeLanguage(std::string language) { lastText = language; }
+    float lastFloat = 0;
+    bool held = false;
+    void Accelerate(float amount) { lastFloat = amount; }
+    void Hold(bool value) { held = value; }
 
     void describe(Fields& f) override {
         f("count", count)("speed", speed)("flag", flag)("text", text)("offset", offset)("tint", tint)("turn", turn)
          ("mode", mode)("curve", curve)("levels", levels)("target", target)("other", other)("onClick", onClick);
         f.handler("Plain", &Tuned::Plain).handler("LevelSelect", &Tuned::LevelSelect)
-         .handler("ChangeLanguage", &Tuned::ChangeLanguage);
+         .handler("ChangeLanguage", &Tuned::ChangeLanguage).handler("Accelerate", &Tuned::Accelerate)
+         .handler("Hold", &Tuned::Hold);
     }
 };
 
@@ -76,7 +81,9 @@ TEST(SceneLoader, ReadsEveryFieldKindAndBindsHandlersWithTheirArguments) {
             "target": "#b", "other": "#b", "onClick": [
                 {"object": "#b", "component": "Tuned", "handler": "Plain"},
                 {"object": "#b", "component": "Tuned", "handler": "LevelSelect", "arg": 4},
-                {"object": "#b", "component": "Tuned", "handler": "ChangeLanguage", "arg": "Arabic"}]}]}
+                {"object": "#b", "component": "Tuned", "handler": "ChangeLanguage", "arg": "Arabic"},
+                {"object": "#b", "component": "Tuned", "handler": "Accelerate", "arg": -0.5},
+                {"object": "#b", "component": "Tuned", "handler": "Hold", "arg": true}]}]}
     ]})");
     f.assets.write("scenes/parts/Extra.json", R"({"objects": [{"id": "b", "name": "B", "components": [{"type": "Tuned"}]}]})");
     f.ctx.load("Good");
@@ -99,6 +106,8 @@ TEST(SceneLoader, ReadsEveryFieldKindAndBindsHandlersWithTheirArguments) {
     EXPECT_EQ(b->plain, 1);
     EXPECT_EQ(b->lastInt, 4);
     EXPECT_EQ(b->lastText, "Arabic");
+    EXPECT_FLOAT_EQ(b->lastFloat, -0.5f);
+    EXPECT_TRUE(b->held);
 
     // A binding whose target is gone is silently not called.
     f.ctx.scene().destroy(f.ctx.object("B"));
@@ -131,6 +140,8 @@ TEST(SceneLoader, BadContentGivesOneErrorNamingFileObjectAndField) {
          "field 'onClick[0]': Tuned has no handler \"Fly\""},
         {"handler argument kind", R"([{"id": "car", "components": [{"type": "Tuned", "onClick": [{"object": "#car", "component": "Tuned", "handler": "LevelSelect", "arg": "x"}]}]}])",
          "needs a whole-number arg"},
+        {"bool handler given a number", R"([{"id": "car", "components": [{"type": "Tuned", "onClick": [{"object": "#car", "component": "Tuned", "handler": "Hold", "arg": 1}]}]}])",
+         "needs a true/false arg"},
         {"duplicate id", R"([{"id": "car"}, {"id": "car"}])", "object 'car': duplicate object id"},
         {"unknown object key", R"([{"id": "car", "postion": [0, 0, 0]}])", "object 'car': unknown key \"postion\""},
         {"bad vector", R"([{"id": "car", "position": [0, 0]}])", "field 'position': expected a list of 3 numbers"},

@@ -11,7 +11,7 @@ struct InputFixture : ::testing::Test {
     void SetUp() override { ctx.loadJson(std::string(R"({"objects": []})")); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(InputFixture, KeysArePressedHeldAndReleasedOnTheRightFrames) {
     input.scriptKey(KeyCode::PageUp, true);
@@ -138,11 +138,8 @@ TEST(InputAcceleration, SensorAxesFollowTheDisplayRotation) {
         Vec3 screen;
     };
     const Case cases[] = {
-        {0, {0, g, 0}, {0, -1, 0}},
-        {90, {g, 0, 0}, {0, -1, 0}},
-        {180, {0, -g, 0}, {0, -1, 0}},
-        {270, {-g, 0, 0}, {0, -1, 0}},
-        {0, {0, 0, g}, {0, 0, -1}},
+        {0, {0, g, 0}, {0, -1, 0}},    {90, {g, 0, 0}, {0, -1, 0}}, {180, {0, -g, 0}, {0, -1, 0}},
+        {270, {-g, 0, 0}, {0, -1, 0}}, {0, {0, 0, g}, {0, 0, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);

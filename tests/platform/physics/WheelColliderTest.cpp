@@ -1,5 +1,6 @@
 #include "PhysicsScenes.h"
 
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
@@ -63,8 +64,9 @@ TEST_F(WheelVehicle, SettlesToTheCompressionSpringAndLoadPredictAndHoldsStill) {
 
 TEST_F(WheelVehicle, MotorDrivesWithRpmMatchingGroundSpeedAndBrakeStopsIt) {
     load();
-    ctx.stepSeconds(1);
-    setAll(40, 0);
+    ctx.stepSeconds(3);
+    ASSERT_TRUE(body->isSleeping());
+    setAll(40, 0);  // a driven wheel wakes its body
     ctx.stepSeconds(2);
     EXPECT_FALSE(body->isSleeping());
     const float v = glm::dot(body->velocity(), body->transform().forward());
@@ -182,6 +184,94 @@ TEST(WheelColliderGround, SphereSweepBridgesNarrowGapsAndClimbsACurb) {
     EXPECT_GT(body->position().z, 9.0f);   // over the gap and up the curb
     EXPECT_GT(lowest, 0.35f);              // never dropped into the gap
     EXPECT_GT(body->position().y, 0.45f);  // riding on the curb
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WheelColliderBike, TwoWheelsInLineWithRollFrozenRideAndTurnUpright) {
+    SceneTestContext ctx(stepFrames());
+    std::vector<json> objects = car("Bike", {0, 0.6, 0});
+    objects[0]["components"][0]["constraints"] = RigidbodyConstraints::FreezeRotationZ;
+    objects[0]["components"][0]["centerOfMass"] = {0, -0.6, 0};
+    objects[0]["components"][1]["size"] = {0.4, 0.3, 2.0};
+    objects.erase(objects.begin() + 3, objects.begin() + 5);  // keep W0 (front) and W1, then move W1 behind
+    objects[1]["position"] = {0, -0.1, 0.8};
+    objects[2]["position"] = {0, -0.1, -0.8};
+    objects.push_back(ground());
+    ctx.loadJson(scene(objects));
+    auto* body = ctx.object("Bike")->getComponent<Rigidbody>();
+    auto* front = ctx.object("Bike")->transform().find("W0")->gameObject().getComponent<WheelCollider>();
+    auto* rear = ctx.object("Bike")->transform().find("W1")->gameObject().getComponent<WheelCollider>();
+    ctx.stepSeconds(1);
+    rear->motorTorque = 60;
+    front->steerAngle = 10;
+    float worstRoll = 0;
+    for (int i = 0; i < 150; ++i) {
+        ctx.step();
+        const float roll = body->transform().eulerAngles().z;
+        worstRoll = std::max(worstRoll, std::min(roll, 360 - roll));
+    }
+    EXPECT_LT(worstRoll, 0.5f);
+    EXPECT_GT(glm::length(body->velocity()), 2.0f);
+    EXPECT_GT(body->transform().eulerAngles().y, 10.0f);
+    EXPECT_TRUE(front->isGrounded() && rear->isGrounded());
+}
+
+}  // namespace
+
+namespace {
+
+// The same road as triangles: a slab, a 20 cm gap, a slab, then a 10 cm curb (its face and top).
+void roadMesh(std::vector<Vec3>& v, std::vector<std::uint32_t>& t) {
+    auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+        const auto i = static_cast<std::uint32_t>(v.size());
+        v.insert(v.end(), {a, b, c, d});
+        t.insert(t.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+    };
+    quad({-10, 0, -10}, {-10, 0, 0}, {10, 0, 0}, {10, 0, -10});
+    quad({-10, 0, 0.2f}, {-10, 0, 5}, {10, 0, 5}, {10, 0, 0.2f});
+    quad({-10, 0, 5}, {-10, 0.1f, 5}, {10, 0.1f, 5}, {10, 0, 5});
+    quad({-10, 0.1f, 5}, {-10, 0.1f, 15}, {10, 0.1f, 15}, {10, 0.1f, 5});
+}
+
+TEST(WheelColliderMesh, OnTriangleGroundItSettlesBridgesTheGapAndClimbsTheCurb) {
+    SceneTestContext ctx(stepFrames());
+    std::vector<json> objects = car("Car", {0, 0.6, -3});
+    objects.push_back({{"id", "Road"},
+                       {"name", "Road"},
+                       {"tag", "street"},
+                       {"components", json::array({{{"type", "MeshCollider"}}})}});
+    objects.push_back(ground("Pit"));
+    objects.back()["position"] = {0, -5.5, 0};
+    ctx.loadJson(scene(objects));
+    std::vector<Vec3> v;
+    std::vector<std::uint32_t> t;
+    roadMesh(v, t);
+    ctx.object("Road")->getComponent<MeshCollider>()->setMesh(v, t);
+    auto* body = ctx.object("Car")->getComponent<Rigidbody>();
+    std::vector<WheelCollider*> wheels = ctx.object("Car")->getComponentsInChildren<WheelCollider>();
+    ctx.stepSeconds(3);
+    const float predicted = kMass * 9.81f / 4 / kSpring;
+    for (WheelCollider* w : wheels) {
+        WheelHit hit;
+        ASSERT_TRUE(w->getGroundHit(hit));
+        EXPECT_EQ(hit.collider->gameObject().name(), "Road");
+        EXPECT_NEAR(w->compression() - 0.5f * kTravel, predicted, predicted * 0.1f);
+        EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+        EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+    }
+    EXPECT_LT(glm::length(body->velocity()), 0.01f);
+    for (WheelCollider* w : wheels) w->motorTorque = 60;
+    float lowest = 10;
+    for (int i = 0; i < 300 && body->position().z < 9; ++i) {
+        ctx.step();
+        lowest = std::min(lowest, body->position().y);
+    }
+    EXPECT_GT(body->position().z, 9.0f);
+    EXPECT_GT(lowest, 0.35f);
+    EXPECT_GT(body->position().y, 0.45f);
 }
 
 }  // namespace

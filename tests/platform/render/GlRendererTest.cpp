@@ -1,4 +1,8 @@
+#include "platform/overlay/DeveloperOverlay.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Png.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UiDrawList.h"
 #include "support/GlTestRuntime.h"
@@ -145,4 +149,105 @@ TEST(RenderGl, MissingTextureAndBrokenMeshAreReportedNotFatal) {
         for (int x = 40; x < 120; ++x)
             magenta += p.at(x, y)[0] > 200 && p.at(x, y)[1] < 40 && p.at(x, y)[2] > 200;
     EXPECT_GT(magenta, 100);
+}
+
+TEST(RenderGl, MaterialTextureIsSampled) {
+    GlTestRuntime gl(160, 90);
+    REQUIRE_GL(gl);
+    TempDir dir;
+    const std::string file = (dir.path() / "green.png").string();
+    std::string error;
+    std::vector<std::uint8_t> green;
+    for (int i = 0; i < 4; ++i) green.insert(green.end(), {0, 255, 0, 255});
+    ASSERT_TRUE(writePng(file, 2, 2, green, error));
+    nlohmann::json scene = nlohmann::json::parse(kLitScene);
+    scene["render"] = {{"ambient", {1, 1, 1}}, {"sun", {{"intensity", 0}}}};
+    scene["objects"][1]["components"][0]["material"] = {
+        {"texture", file}};  // an absolute path is taken as it is
+    gl.loadJson(scene);
+    gl.step();
+    expectPixel(gl.capture(), 80, 45, {0, 255, 0});
+}
+
+namespace {
+
+class OverlayCounter : public Behaviour {
+public:
+    int calls = 0;
+    void onOverlay() override { ++calls; }
+};
+
+} // namespace
+
+TEST(RenderGl, OverlayRunsBehaviourOverlayHooksOnlyWhileShown) {
+    GlTestRuntime gl(160, 90);
+    REQUIRE_GL(gl);
+    gl.loadJson(nlohmann::json::parse(kLitScene));
+    auto* counter = gl.runtime().scene().createObject("Overlay")->addComponent<OverlayCounter>();
+    auto* overlay = gl.runtime().system<DeveloperOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    gl.step(2);
+    EXPECT_EQ(counter->calls, 0);
+    overlay->setShown(true);
+    gl.step(3);
+    EXPECT_EQ(counter->calls, 3);
+    overlay->setShown(false);
+    gl.step();
+    EXPECT_EQ(counter->calls, 3);
+}
+
+TEST(RenderGl, LocalLightsAndParticlesShowWhereTheyAre) {
+    GlTestRuntime gl(160, 90);
+    REQUIRE_GL(gl);
+    nlohmann::json scene = nlohmann::json::parse(kLitScene);
+    scene["render"] = {{"ambient", {0.1, 0.1, 0.1}}, {"sun", {{"intensity", 0}}}};
+    scene["objects"].push_back(nlohmann::json::parse(R"({"id": "lamp", "name": "Lamp", "position": [0, 1, 0],
+        "components": [{"type": "Light", "intensity": 4, "range": 2.5}]})"));
+    scene["objects"].push_back(
+        nlohmann::json::parse(R"({"id": "spray", "name": "Spray", "position": [-3, 1, 0],
+        "components": [{"type": "ParticleSystem", "emissionRate": 200, "startSpeed": 0, "startSize": 0.5,
+                        "gravity": [0, 0, 0], "startColor": [0, 0, 1, 1]}]})"));
+    gl.loadJson(scene);
+    gl.step(6);
+    auto p = gl.capture();
+    // Under the lamp the floor glows; beyond its range it has only the ambient.
+    EXPECT_GT(p.at(80, 45)[0], 200);
+    expectPixel(p, 150, 45, {26, 0, 0});
+    // The blue puff shows where the camera projects it.
+    const Vec3 at = Camera::main(gl.runtime().scene())->worldToScreenPoint({-3, 1, 0}, {160, 90});
+    const std::uint8_t* puff = p.at(static_cast<int>(at.x), 90 - static_cast<int>(at.y));
+    EXPECT_GT(puff[2], 150);
+    EXPECT_LT(puff[0], 100);
+
+    gl.runtime().scene().find("Lamp")->getComponent<Light>()->intensity = 0;
+    expectPixel(gl.capture(), 80, 45, {26, 0, 0});
+}
+
+TEST(RenderGl, RunTimeMeshWithVertexAlphaIsRedrawnWhenRebuilt) {
+    GlTestRuntime gl(160, 90);
+    REQUIRE_GL(gl);
+    nlohmann::json scene = nlohmann::json::parse(kLitScene);
+    scene["objects"].push_back(nlohmann::json::parse(R"({"id": "marks", "name": "Marks",
+        "components": [{"type": "MeshRenderer", "material": {"vertexAlpha": true}}]})"));
+    gl.loadJson(scene);
+    auto* marks = gl.runtime().scene().find("Marks")->getComponent<MeshRenderer>();
+    ASSERT_EQ(marks->mesh(), nullptr);
+    auto mesh = std::make_shared<Mesh>("marks");
+    marks->setMesh(mesh);
+    // A black quad a little above the floor, its alpha from the vertex colours.
+    auto build = [&](float alpha) {
+        mesh->clear();
+        mesh->setVertices({{-1, 0.01f, -1}, {1, 0.01f, -1}, {-1, 0.01f, 1}, {1, 0.01f, 1}});
+        mesh->setNormals(std::vector<Vec3>(4, Vec3(0, 1, 0)));
+        mesh->setColors(std::vector<Color>(4, Color{0, 0, 0, alpha}));
+        mesh->setTriangles({0, 2, 1, 2, 3, 1});
+    };
+    build(1);
+    gl.step();
+    expectPixel(gl.capture(), 80, 45, {0, 0, 0});
+    build(0.5f);
+    expectPixel(gl.capture(), 80, 45, {128, 0, 0});
+    mesh->clear();  // an empty mesh draws nothing and is not seen
+    expectPixel(gl.capture(), 80, 45, {255, 0, 0});
+    EXPECT_FALSE(marks->isVisible());
 }

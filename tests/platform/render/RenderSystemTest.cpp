@@ -107,3 +107,22 @@ TEST(RenderSystem, EmptyWindowSizeIsReportedAndReplaced) {
     runtime.frame(0.02f);
     EXPECT_FALSE(box->isVisible());
 }
+
+TEST(RenderSystem, SceneChangesAndDestroyedRenderersLeaveNothingBehind) {
+    SceneTestContext ctx;
+    ctx.loadJson(std::string(R"({"objects": [
+        {"id": "c", "name": "C", "components": [{"type": "Camera"}, {"type": "Light"}]},
+        {"id": "p", "name": "P", "position": [0, 0, 5], "components": [{"type": "ParticleSystem"}]},
+        {"id": "a", "name": "A", "position": [0, 0, 5], "components": [{"type": "MeshRenderer", "mesh": "Box"}]},
+        {"id": "b", "name": "B", "position": [1, 0, 5], "components": [{"type": "MeshRenderer", "mesh": "Sphere"}]}]})"));
+    ctx.step();
+    auto& render = *ctx.runtime().system<RenderSystem>();
+    EXPECT_EQ(render.stats().visibleRenderers, 2);
+    ctx.scene().destroy(ctx.object("A"));
+    ctx.step(2);
+    EXPECT_EQ(render.stats().renderers, 1);
+    ctx.loadJson(std::string(R"({"objects": []})"));
+    ctx.step();
+    EXPECT_EQ(render.stats().renderers, 0);
+    EXPECT_TRUE(render.prepare(64, 64).views.empty());
+}

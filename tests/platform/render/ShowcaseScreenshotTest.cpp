@@ -36,21 +36,31 @@ std::string readFile(const std::filesystem::path& p) {
 
 } // namespace
 
-class ShowcaseScreenshot : public testing::TestWithParam<std::pair<int, int>> {};
+struct Run {
+    int width, height;
+    bool headless;  // frames on the null backend; only the screenshot is drawn, offscreen
+};
 
-TEST_P(ShowcaseScreenshot, ShowsSkyAndLitGeometry) {
-    const auto [width, height] = GetParam();
+void PrintTo(const Run& r, std::ostream* out) {
+    *out << r.width << " x " << r.height << (r.headless ? " headless" : "");
+}
+
+class ShowcaseScreenshot : public testing::TestWithParam<Run> {};
+
+TEST_P(ShowcaseScreenshot, ShowsSkyLitGeometryAndAnUnstretchedCanvas) {
+    const auto [width, height, headless] = GetParam();
     TempDir dir;
     const auto shot = dir.path() / "shot.png";
     const auto log = dir.path() / "out.txt";
     const std::string command = "SDL_VIDEODRIVER=offscreen '" + std::string(VANTREL_BINARY) +
                                 "' --data-dir '" + (dir.path() / "data").string() +
-                                "' --scene Showcase --frames 30 --width " + std::to_string(width) +
-                                " --height " + std::to_string(height) + " --screenshot '" + shot.string() +
-                                "' > '" + log.string() + "' 2>&1";
+                                "' --scene Showcase --frames 30" + (headless ? " --headless" : "") +
+                                " --width " + std::to_string(width) + " --height " + std::to_string(height) +
+                                " --screenshot '" + shot.string() + "' > '" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     const std::string output = readFile(log);
-    if (status != 0 && output.find("cannot open a window") != std::string::npos)
+    if (status != 0 && (output.find("cannot open a window") != std::string::npos ||
+                        output.find("no offscreen renderer") != std::string::npos))
         GTEST_SKIP() << "no offscreen GL context on this machine:\n" << output;
     ASSERT_EQ(status, 0) << output;
 
@@ -80,10 +90,35 @@ TEST_P(ShowcaseScreenshot, ShowsSkyAndLitGeometry) {
     const Region ground = mean(px, w, h, 0.0f, 0.85f, 1.0f, 1.0f);
     EXPECT_GT(ground.g, ground.b);
     EXPECT_GT(ground.g, 60);
+
+    // The canvas: the steering wheel's yellow ring on the right stays round at every aspect ratio and
+    // inside the picture; the blue button sits in the bottom band; the language panel darkens the left.
+    int minX = w, maxX = -1, minY = h, maxY = -1, blue = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            if (x > w * 7 / 10 && p[0] > 200 && p[1] > 160 && p[2] < 90) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+            blue += y > h * 4 / 5 && p[2] > 200 && p[0] < 90 && p[1] < 150;
+        }
+    ASSERT_GT(maxX, minX) << "no steering wheel on the right";
+    const float ringW = static_cast<float>(maxX - minX), ringH = static_cast<float>(maxY - minY);
+    EXPECT_NEAR(ringW / ringH, 1.0f, 0.1f) << "the canvas is scaled uniformly";
+    EXPECT_GT(ringH, h * 0.15f);
+    EXPECT_LT(maxX, w - 1);
+    EXPECT_GT(blue, w * h / 2000);
+    const Region panel = mean(px, w, h, 0.03f, 0.3f, 0.12f, 0.6f);
+    EXPECT_LT(panel.r + panel.g + panel.b, 3 * 120) << "the language panel is drawn over the scene";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ShowcaseScreenshot,
-                         testing::Values(std::pair{1280, 720}, std::pair{2400, 1080}), [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
+                         testing::Values(Run{1280, 720, false}, Run{2400, 1080, false}, Run{640, 360, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) +
+                                    (info.param.headless ? "Headless" : "");
                          });

@@ -30,8 +30,11 @@ std::string readAll(const fs::path& file) {
 TEST(SqliteStore, ValuesSurviveARestartOfTheProcess) {
     TempDir dir;
     {
+        LogCapture log;
         auto store = SqliteStore::open(dir.path());
         ASSERT_TRUE(store);
+        store->save();
+        EXPECT_TRUE(log.errors().empty()) << "a fresh store checkpoints cleanly";
         store->setInt("CoinsController", 1234);
         store->setInt("Negative", -2147483647 - 1);
         store->setString("Language", "العربية");

@@ -31,7 +31,7 @@ const ShapedGlyph* glyphOfCluster(const ShapedLine& line, std::uint32_t cluster)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TextShaper, ArabicRunsRightToLeftWithJoinedForms) {
     // "سلام": four letters that join; the first is logically first and visually rightmost.
@@ -95,8 +95,8 @@ TEST(TextShaper, CjkVariantFollowsTheLanguage) {
         const char* language;
         const char* family;
     };
-    const Case cases[] = {{"Chinese", "Noto Sans CJK SC"}, {"Japanese", "Noto Sans CJK JP"},
-                          {"Korean", "Noto Sans CJK KR"}};
+    const Case cases[] = {
+        {"Chinese", "Noto Sans CJK SC"}, {"Japanese", "Noto Sans CJK JP"}, {"Korean", "Noto Sans CJK KR"}};
     std::set<unsigned> glyphs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -162,9 +162,9 @@ TEST(TextShaper, WrapsAtSpacesAndBetweenIdeographs) {
 
 TEST(TextShaper, EveryLanguageShapesItsOwnNameWithoutMissingGlyphs) {
     const std::pair<const char*, const char*> names[] = {
-        {"English", "English"}, {"German", "Deutsch"},  {"Spanish", "Español"}, {"French", "Français"},
-        {"Chinese", "中文"},    {"Russian", "Русский"}, {"Hindi", "हिन्दी"},     {"Japanese", "日本語"},
-        {"Portuguese", "Português"}, {"Arabic", "العربية"}, {"Korean", "한국어"}};
+        {"English", "English"},      {"German", "Deutsch"},  {"Spanish", "Español"}, {"French", "Français"},
+        {"Chinese", "中文"},         {"Russian", "Русский"}, {"Hindi", "हिन्दी"},     {"Japanese", "日本語"},
+        {"Portuguese", "Português"}, {"Arabic", "العربية"},  {"Korean", "한국어"}};
     GlyphAtlas atlas;
     for (auto [language, text] : names) {
         SCOPED_TRACE(language);
@@ -193,14 +193,32 @@ TEST(GlyphAtlas, GrowsWhenFullAndKeepsPixels) {
     std::vector<std::uint8_t> before;
     for (int y = 0; y < aCopy.height; ++y)
         for (int x = 0; x < aCopy.width; ++x)
-            before.push_back(atlas.image().pixels[static_cast<std::size_t>((aCopy.y + y) * atlas.image().width +
-                                                                           aCopy.x + x)]);
+            before.push_back(
+                atlas.image()
+                    .pixels[static_cast<std::size_t>((aCopy.y + y) * atlas.image().width + aCopy.x + x)]);
     for (const ShapedGlyph& g : text.lines[0].glyphs) ASSERT_NE(atlas.glyph(*g.face, g.glyph, 30), nullptr);
     EXPECT_GT(atlas.layoutVersion(), 0u);
     EXPECT_GT(atlas.image().height, 64);
     std::size_t i = 0;
     for (int y = 0; y < aCopy.height; ++y)
         for (int x = 0; x < aCopy.width; ++x)
-            ASSERT_EQ(atlas.image().pixels[static_cast<std::size_t>((aCopy.y + y) * atlas.image().width + aCopy.x + x)],
-                      before[i++]);
+            ASSERT_EQ(
+                atlas.image()
+                    .pixels[static_cast<std::size_t>((aCopy.y + y) * atlas.image().width + aCopy.x + x)],
+                before[i++]);
+}
+
+TEST(GlyphAtlas, StartsOverOncePerFrameWhenFullAtItsLimit) {
+    GlyphAtlas atlas(64, 64);
+    const ShapedText text = shape("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "English", 30);
+    LogCapture log;
+    const auto& glyphs = text.lines[0].glyphs;
+    std::size_t placed = 0;
+    for (const ShapedGlyph& g : glyphs) placed += atlas.glyph(*g.face, g.glyph, 30) ? 1 : 0;
+    EXPECT_EQ(atlas.layoutVersion(), 1u) << "started over once";
+    EXPECT_LT(placed, glyphs.size());
+    EXPECT_EQ(log.errors().size(), 1u);
+    atlas.beginFrame();
+    EXPECT_NE(atlas.glyph(*glyphs.back().face, glyphs.back().glyph, 30), nullptr)
+        << "a new frame may start over";
 }

@@ -37,7 +37,7 @@ float polygonArea(const UiDrawList& list, std::size_t batch) {
     return area;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CanvasGeometry, ScalesUniformlyIntoTheSafeArea) {
     struct Case {
@@ -48,8 +48,8 @@ TEST(CanvasGeometry, ScalesUniformlyIntoTheSafeArea) {
     const Case cases[] = {
         {1920, 1080, {}, 1.0f},
         {1280, 720, {}, 2.0f / 3.0f},
-        {2400, 1080, {90, 0, 60, 0}, 1.0f},    // wide phone with a notch at the left
-        {1440, 1080, {0, 40, 0, 20}, 0.75f},   // 4:3 with status bars: width decides
+        {2400, 1080, {90, 0, 60, 0}, 1.0f},   // wide phone with a notch at the left
+        {1440, 1080, {0, 40, 0, 20}, 0.75f},  // 4:3 with status bars: width decides
         {3840, 2160, {}, 2.0f},
     };
     for (const Case& c : cases) {
@@ -140,6 +140,12 @@ TEST(CanvasGeometry, RotationTurnsTheWidgetCounterClockwise) {
     UiTestScene s;
     s.load(kLayout);
     auto* badge = s.ctx.object("Badge")->getComponent<RectTransform>();
+    // Corners come bottom left, top left, top right, bottom right, in screen pixels with y up.
+    const auto flat = badge->getWorldCorners();
+    EXPECT_EQ(flat[0], Vec2(1700, 960));
+    EXPECT_EQ(flat[1], Vec2(1700, 1060));
+    EXPECT_EQ(flat[2], Vec2(1900, 1060));
+    EXPECT_EQ(flat[3], Vec2(1900, 960));
     badge->pivot = {0.5f, 0.5f};
     badge->setLocalAngle(90);
     EXPECT_NEAR(badge->localAngle(), 90, 1e-3f);
@@ -187,4 +193,44 @@ TEST(CanvasGeometry, MissingSpriteDrawsAPlaceholderWithAnErrorLine) {
     ASSERT_EQ(list.batches.size(), 1u);
     EXPECT_EQ(list.batches[0].image, s.ui.sprites().placeholder().get());
     EXPECT_TRUE(log.contains("sprites/none.png"));
+}
+
+TEST(CanvasGeometry, TextsWithoutALanguageFollowTheUiLanguage) {
+    UiTestScene s;
+    s.load(R"({"objects": [
+      {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"id": "a", "name": "Plain", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "直"}]},
+        {"id": "b", "name": "Korean", "components": [
+          {"type": "RectTransform"}, {"type": "Text", "text": "直", "language": "Korean"}]}]}]})");
+    auto* plain = s.ctx.object("Plain")->getComponent<Text>();
+    auto* korean = s.ctx.object("Korean")->getComponent<Text>();
+    const auto family = [&s](Text* t) {
+        return t->shaped(s.ui, 1, 100).lines.at(0).glyphs.at(0).face->family();
+    };
+    s.ui.setLanguage("Japanese");
+    EXPECT_EQ(family(plain), "Noto Sans CJK JP");
+    s.ui.setLanguage("Chinese");
+    EXPECT_EQ(family(plain), "Noto Sans CJK SC") << "shaped again when the language changes";
+    EXPECT_EQ(family(korean), "Noto Sans CJK KR");
+}
+
+TEST(CanvasGeometry, HigherSortingOrderDrawsOnTopAndTakesPointersFirst) {
+    UiTestScene s;
+    s.load(R"({"objects": [
+      {"id": "top", "name": "TopCanvas", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
+        {"id": "a", "name": "Front", "components": [{"type": "RectTransform"}, {"type": "Image", "color": [1, 0, 0, 1]}]}]},
+      {"id": "low", "name": "LowCanvas", "components": [{"type": "Canvas"}], "children": [
+        {"id": "b", "name": "Back", "components": [{"type": "RectTransform"}, {"type": "Image", "color": [0, 0, 1, 1]}]}]}]})");
+    const UiDrawList& list = s.draw();
+    ASSERT_EQ(list.batches.size(), 1u);  // both plain colour: one batch, back to front
+    EXPECT_EQ(list.vertices.front().color, (Color{0, 0, 1, 1}));
+    EXPECT_EQ(list.vertices.back().color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(&s.ui.raycast({960, 540})->gameObject(), s.ctx.object("Front"));
+
+    s.ctx.object("TopCanvas")->setActive(false);
+    EXPECT_EQ(s.draw().vertices.size(), 4u);
+    EXPECT_EQ(&s.ui.raycast({960, 540})->gameObject(), s.ctx.object("Back"));
+    s.ctx.scene().destroy(s.ctx.object("LowCanvas"));
+    s.ctx.step();
+    EXPECT_TRUE(s.draw().vertices.empty());
 }

@@ -38,7 +38,7 @@ const char* kControls = R"({"objects": [
 
 const Vec2 kBrake{150, 150}, kThrottle{1770, 150}, kOk{960, 540};
 
-} // namespace
+}  // namespace
 
 TEST(PointerDispatch, TwoFingersHoldTwoControlsIndependently) {
     UiTestScene s;
@@ -63,7 +63,8 @@ TEST(PointerDispatch, TwoFingersHoldTwoControlsIndependently) {
     s.input.scriptTouchUp(1, kThrottle);
     s.input.scriptTouchUp(0, kBrake);
     s.ctx.step();
-    EXPECT_EQ(s.calls(), (std::vector<std::string>{"up brake", "down brake", "down throttle", "up throttle", "up brake"}));
+    EXPECT_EQ(s.calls(), (std::vector<std::string>{"up brake", "down brake", "down throttle", "up throttle",
+                                                   "up brake"}));
 }
 
 TEST(PointerDispatch, DraggingOffAControlReleasesIt) {
@@ -132,6 +133,15 @@ TEST(PointerDispatch, DestroyedTargetsGiveAnErrorLineNotACrash) {
     EXPECT_TRUE(s.calls().empty());
     EXPECT_TRUE(log.contains("no live target")) << "a binding to a destroyed object says so";
 
+    // A button whose look graphic was destroyed still works.
+    auto* ok = s.ctx.object("Ok")->getComponent<Button>();
+    ok->targetGraphic = Ref<Graphic>::of(s.ctx.object("Throttle")->getComponent<Image>());
+    s.ctx.scene().destroy(s.ctx.object("Throttle"));
+    s.ctx.step();
+    s.down(2, kOk);
+    EXPECT_TRUE(ok->isPressed());
+    s.up(2, kOk);
+
     // The held widget itself destroyed while the finger is down.
     s.ctx.scene().destroy(s.ctx.object("Brake"));
     s.ctx.step();
@@ -147,7 +157,8 @@ TEST(PointerDispatch, CodeListenersGetTheFingerPositionWhileDragging) {
     ASSERT_NE(trigger, nullptr);
     trigger->clearEntries();
     std::vector<std::pair<PointerEventType, Vec2>> seen;
-    for (PointerEventType t : {PointerEventType::PointerDown, PointerEventType::Drag, PointerEventType::PointerUp})
+    for (PointerEventType t :
+         {PointerEventType::PointerDown, PointerEventType::Drag, PointerEventType::PointerUp})
         trigger->addListener(t, [&seen, t](const PointerEventData& d) { seen.emplace_back(t, d.position); });
     s.down(0, kBrake);
     s.move(0, {900, 700});  // a widget that follows drags keeps its finger off its area

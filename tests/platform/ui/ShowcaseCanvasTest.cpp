@@ -24,10 +24,11 @@ Box boxOf(UiTestScene& s, const std::string& name) {
         hi = glm::max(hi, p);
     }
     const float h = static_cast<float>(s.display.height);
-    return {static_cast<int>(lo.x), static_cast<int>(h - hi.y), static_cast<int>(hi.x), static_cast<int>(h - lo.y)};
+    return {static_cast<int>(lo.x), static_cast<int>(h - hi.y), static_cast<int>(hi.x),
+            static_cast<int>(h - lo.y)};
 }
 
-} // namespace
+}  // namespace
 
 TEST(ShowcaseCanvas, EveryPartShowsInsideTheSafeAreaAtEachScreenShape) {
     struct Case {
@@ -50,7 +51,8 @@ TEST(ShowcaseCanvas, EveryPartShowsInsideTheSafeAreaAtEachScreenShape) {
         const Color background{0.3f, 0.5f, 0.8f, 1};
         UiRaster raster(c.width, c.height, background);
         raster.draw(s.draw());
-        if (const char* dir = std::getenv("VANTREL_UI_DUMP")) raster.writePng(std::string(dir) + "/showcase_" + label + ".png");
+        if (const char* dir = std::getenv("VANTREL_UI_DUMP"))
+            raster.writePng(std::string(dir) + "/showcase_" + label + ".png");
 
         const float scale = std::min((static_cast<float>(c.width) - c.safe.left - c.safe.right) / 1920.0f,
                                      (static_cast<float>(c.height) - c.safe.top - c.safe.bottom) / 1080.0f);

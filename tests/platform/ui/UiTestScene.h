@@ -20,7 +20,9 @@ public:
     void up(const std::string& who) { calls().push_back("up " + who); }
     void clicked(const std::string& who) { calls().push_back("click " + who); }
     void describe(Fields& f) override {
-        f.handler("Down", &UiCallRecorder::down).handler("Up", &UiCallRecorder::up).handler("Clicked", &UiCallRecorder::clicked);
+        f.handler("Down", &UiCallRecorder::down)
+            .handler("Up", &UiCallRecorder::up)
+            .handler("Clicked", &UiCallRecorder::clicked);
     }
 };
 
@@ -35,10 +37,22 @@ struct UiTestScene {
         ctx.registry().add<UiCallRecorder>("UiCallRecorder");
         UiCallRecorder::calls().clear();
     }
-    void load(const std::string& json) { ctx.loadJson(json); ctx.step(); }
-    void down(int finger, Vec2 p) { input.scriptTouchDown(finger, p); ctx.step(); }
-    void move(int finger, Vec2 p) { input.scriptTouchMove(finger, p); ctx.step(); }
-    void up(int finger, Vec2 p) { input.scriptTouchUp(finger, p); ctx.step(); }
+    void load(const std::string& json) {
+        ctx.loadJson(json);
+        ctx.step();
+    }
+    void down(int finger, Vec2 p) {
+        input.scriptTouchDown(finger, p);
+        ctx.step();
+    }
+    void move(int finger, Vec2 p) {
+        input.scriptTouchMove(finger, p);
+        ctx.step();
+    }
+    void up(int finger, Vec2 p) {
+        input.scriptTouchUp(finger, p);
+        ctx.step();
+    }
     const UiDrawList& draw() { return ui.buildUiDrawList(display.size()); }
     static std::vector<std::string>& calls() { return UiCallRecorder::calls(); }
 };
