@@ -3,6 +3,7 @@
 #include "bike/BikeMath.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -323,4 +324,29 @@ TEST_F(BikePhysics, StandingStillGlowsTheBrakeLightsAndIdlesTheEngineMix) {
     ctx.step();
     EXPECT_GT(bike().Pitch, 1.0f);
     EXPECT_FLOAT_EQ(high->pitch, bike().Pitch);
+}
+
+TEST_F(BikePhysics, ACrashFreesTheRollSwapsTheWheelCollidersAndStraightensTheBody) {
+    load();
+    settle();
+    bike().accelFwd = 1;
+    bike().steerAmount = 1;
+    ctx.stepSeconds(1);
+    bike().crash = true;
+    ctx.step();
+    EXPECT_EQ(body().constraints(), RigidbodyConstraints::None);
+    // The switched-off wheels report no ground, so the airborne rule sets the centre of mass last.
+    EXPECT_EQ(body().centerOfMass(), Vec3(0, 0.2f, 0));
+    EXPECT_FALSE(front().enabled());
+    EXPECT_FALSE(rear().enabled());
+    for (const auto& w : bike().wheels)
+        EXPECT_TRUE(w.wheel->gameObject().getComponent<Collider>()->enabled());
+    EXPECT_EQ(bike().bikeSetting.MainBody->localRotation(), Quat(1, 0, 0, 0));
+    EXPECT_EQ(bike().Wheelie, 0);
+    bike().crash = false;
+    ctx.step();
+    EXPECT_TRUE(front().enabled());
+    EXPECT_EQ(body().constraints(), RigidbodyConstraints::FreezeRotationZ);
+    for (const auto& w : bike().wheels)
+        EXPECT_FALSE(w.wheel->gameObject().getComponent<Collider>()->enabled());
 }
