@@ -5,6 +5,8 @@
 #include "platform/core/HandlerBinding.h"
 #include "platform/core/Runtime.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 
 void FieldContext::fail(const std::string& what) const { throw SceneError(location() + ": " + what); }
@@ -52,6 +54,8 @@ std::string typeName(FieldContext& context, const std::type_info& type) {
     std::string name = context.registry().nameOf(type);
     return name.empty() ? std::string(type.name()) : name;
 }
+
+std::string indexLabel(std::size_t index) { return fmt::format("[{}]", index); }
 
 void readFloats(const Json& j, float* out, std::size_t minCount, std::size_t maxCount, FieldContext& c) {
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount) {

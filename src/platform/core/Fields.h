@@ -206,6 +206,8 @@ struct FieldCodec<T> {
 };
 
 namespace fields_detail {
+// "[i]": a list item in a field path.
+std::string indexLabel(std::size_t index);
 void readFloats(const Json& j, float* out, std::size_t minCount, std::size_t maxCount, FieldContext& c);
 }
 
@@ -241,7 +243,7 @@ struct FieldCodec<std::vector<T>> {
         v.clear();
         v.resize(j.size());  // sized once: deferred references keep pointing at these elements
         for (std::size_t i = 0; i < j.size(); ++i) {
-            c.fieldPath.push_back("[" + std::to_string(i) + "]");
+            c.fieldPath.push_back(fields_detail::indexLabel(i));
             FieldCodec<T>::read(j[i], v[i], c);
             c.fieldPath.pop_back();
         }

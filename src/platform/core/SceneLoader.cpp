@@ -322,7 +322,7 @@ public:
     Json describeCopy(GameObject& root) {
         std::vector<GameObject*> order;
         collect(root, order);
-        for (std::size_t i = 0; i < order.size(); ++i) copyIds_[order[i]] = "o" + std::to_string(i);
+        for (std::size_t i = 0; i < order.size(); ++i) copyIds_[order[i]] = fmt::format("o{}", i);
         Json list = Json::array();
         for (GameObject* o : order) {
             Json desc = Json::object();
@@ -336,7 +336,7 @@ public:
             const Quat q = t.localRotation();
             desc["rotation"] = Json::array({q.x, q.y, q.z, q.w});
             desc["scale"] = Json::array({t.localScale().x, t.localScale().y, t.localScale().z});
-            if (o != &root) desc["parent"] = "#" + copyIds_[o->parentObject()];
+            if (o != &root) desc["parent"] = std::string("#").append(copyIds_[o->parentObject()]);
             Json comps = Json::array();
             for (auto& c : o->components()) {
                 if (c->isDestroyed()) continue;

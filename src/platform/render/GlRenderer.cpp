@@ -64,7 +64,7 @@ void setColor3(GLint at, const Color& c, float scale = 1) {
     glUniform3f(at, c.r * scale, c.g * scale, c.b * scale);
 }
 
-} // namespace
+}  // namespace
 
 struct GlRenderer::Impl {
     std::filesystem::path root;
@@ -374,11 +374,12 @@ void GlRenderer::Impl::drawView(const RenderFrame& frame, const CameraView& view
     glUniform1i(lit.at("uLightCount"), count);
     for (int i = 0; i < count; ++i) {
         const LightData& l = frame.lights[static_cast<std::size_t>(i)];
-        const std::string k = "[" + std::to_string(i) + "]";
-        glUniform4f(lit.at(("uLightPos" + k).c_str()), l.position.x, l.position.y, l.position.z, l.range);
-        glUniform4f(lit.at(("uLightColor" + k).c_str()), l.color.r * l.intensity, l.color.g * l.intensity,
-                    l.color.b * l.intensity, l.cosHalfAngle);
-        glUniform3f(lit.at(("uLightDir" + k).c_str()), l.direction.x, l.direction.y, l.direction.z);
+        glUniform4f(lit.at(fmt::format("uLightPos[{}]", i).c_str()), l.position.x, l.position.y, l.position.z,
+                    l.range);
+        glUniform4f(lit.at(fmt::format("uLightColor[{}]", i).c_str()), l.color.r * l.intensity,
+                    l.color.g * l.intensity, l.color.b * l.intensity, l.cosHalfAngle);
+        glUniform3f(lit.at(fmt::format("uLightDir[{}]", i).c_str()), l.direction.x, l.direction.y,
+                    l.direction.z);
     }
     glActiveTexture(GL_TEXTURE0);
     bool blending = false;
