@@ -231,6 +231,7 @@ void BikeControl::update() {
             glm::angleAxis(wheels[0].collider ? wheels[0].collider->steerAngle * math::kDeg2Rad : 0.0f,
                            Vec3(0, 1, 0)));
 
+    if (!bs.MainBody) return;
     Transform& body = *bs.MainBody;
     if (crash) {
         body.setLocalRotation(Quat(1, 0, 0, 0));
@@ -286,7 +287,7 @@ void BikeControl::readInputs() {
 }
 
 void BikeControl::fixedUpdate() {
-    if (!assembled_) return;
+    if (!assembled_ || !myRigidbody) return;
     Rigidbody& rb = *myRigidbody;
     const BikeSetting& bs = bikeSetting;
     const float dt = clock().deltaTime();
