@@ -350,3 +350,23 @@ TEST_F(BikePhysics, ACrashFreesTheRollSwapsTheWheelCollidersAndStraightensTheBod
     for (const auto& w : bike().wheels)
         EXPECT_FALSE(w.wheel->gameObject().getComponent<Collider>()->enabled());
 }
+
+TEST_F(BikeInputs, SimpleModeReadsTheKeysDirectlyAndACrashZeroesTheSteering) {
+    load({{"controlMode", 1}});
+    settle(0.2f);
+    auto* input = ctx.runtime().system<InputSystem>();
+    input->scriptKey(KeyCode::W, true);
+    input->scriptKey(KeyCode::Space, true);
+    input->scriptKey(KeyCode::RightShift, true);
+    input->scriptGamepadAxis(GamepadAxis::LeftX, -1);
+    ctx.step(3);
+    EXPECT_GT(bike().accel, 0);
+    EXPECT_TRUE(bike().brake);
+    EXPECT_TRUE(bike().shift);
+    EXPECT_LT(bike().steer, -0.25f);
+    bike().crash = true;
+    ctx.step();
+    EXPECT_EQ(bike().steer, 0);
+    EXPECT_EQ(bike().accel, 0);
+    EXPECT_FALSE(bike().brake);
+}
