@@ -1,9 +1,12 @@
 #include "game/GameTypes.h"
 
+#include "game/SceneLauncher.h"
+#include "platform/core/ComponentRegistry.h"
 #include "menus/MenusTypes.h"
 #include "state/StateTypes.h"
 
 void registerGameTypes(ComponentRegistry& registry) {
     registerStateTypes(registry);
+    registry.add<SceneLauncher>("SceneLauncher");
     registerMenusTypes(registry);
 }
