@@ -1,11 +1,14 @@
 #include "game/GameTypes.h"
 
 #include "bike/BikeTypes.h"
+#include "game/SceneLauncher.h"
+#include "platform/core/ComponentRegistry.h"
 #include "menus/MenusTypes.h"
 #include "state/StateTypes.h"
 
 void registerGameTypes(ComponentRegistry& registry) {
     registerStateTypes(registry);
+    registry.add<SceneLauncher>("SceneLauncher");
     registerMenusTypes(registry);
     registerBikeTypes(registry);
 }
