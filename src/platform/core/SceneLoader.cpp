@@ -108,7 +108,8 @@ public:
             staged_.push_back(std::move(made));
         }
         object->setFileId(fullId);
-        if (!localId.empty() && !ids_.emplace(fullId, object).second) fail("duplicate object id");
+        // Objects without an id get an automatic one, so their nested children can still find them.
+        if (!ids_.emplace(fullId, object).second) fail("duplicate object id");
         objectId = fullId;
         if (desc.contains("name")) object->setName(textOf(desc, "name"));
         if (desc.contains("tag")) object->setTag(textOf(desc, "tag"));
@@ -247,7 +248,15 @@ public:
         auto patch = target->find(componentType);
         if (patch == target->end()) return;
         if (!patch->is_object()) fail("an override holds an object of fields");
-        for (auto f = patch->begin(); f != patch->end(); ++f) data[f.key()] = f.value();
+        // Nested objects merge (a patch of one field of a nested struct keeps its other fields).
+        for (auto f = patch->begin(); f != patch->end(); ++f) {
+            Json& field = data[f.key()];
+            if (field.is_object() && f.value().is_object()) {
+                field.merge_patch(f.value());
+            } else {
+                field = f.value();
+            }
+        }
     }
 
     GameObject* lookup(const std::string& id, const std::string& scope) const {

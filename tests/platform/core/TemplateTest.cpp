@@ -6,8 +6,15 @@
 namespace {
 
 // A part that knows another part of the same vehicle and an object outside it.
+struct Setting {
+    float springs = 0;
+    float dampers = 0;
+    void describe(Fields& f) { f("springs", springs)("dampers", dampers); }
+};
+
 class Linked : public Behaviour {
 public:
+    Setting setting;
     Ref<GameObject> sibling;
     Ref<Transform> wheel;
     Ref<Linked> peer;
@@ -16,16 +23,19 @@ public:
     float tuning = 1;
     int wakes = 0;
     void describe(Fields& f) override {
-        f("sibling", sibling)("wheel", wheel)("peer", peer)("outside", outside)("list", list)("tuning", tuning);
+        f("sibling", sibling)("wheel", wheel)("peer", peer)("outside", outside)("list", list)("tuning", tuning)
+         ("setting", setting);
     }
     void awake() override { ++wakes; }
 };
 
 const char* kCar = R"([
     {"id": "body", "name": "Car", "tag": "Vehicle", "position": [1, 2, 3],
-     "components": [{"type": "Linked", "sibling": "#wheel", "wheel": "#wheel", "peer": "#wheel", "list": ["#body", "#wheel"], "tuning": 2.5}],
+     "components": [{"type": "Linked", "sibling": "#wheel", "wheel": "#wheel", "peer": "#wheel", "list": ["#body", "#wheel"], "tuning": 2.5,
+                     "setting": {"springs": 35000, "dampers": 4000}}],
      "children": [{"id": "wheel", "name": "Wheel", "position": [0.8, -0.3, 1.2],
-                   "components": [{"type": "Linked", "sibling": "#body"}]}]}
+                   "components": [{"type": "Linked", "sibling": "#body"}]},
+                  {"name": "Trim", "children": [{"name": "Badge"}]}]}
 ])";
 
 struct Fixture {
@@ -98,7 +108,7 @@ TEST(Templates, TemplateFilesLoadByNameAndSceneInstancesTakeOverrides) {
     assets.write("scenes/Street.json", R"({"scene": "Street", "objects": [
         {"id": "street", "name": "Street"},
         {"id": "red", "template": "Car", "name": "Red car", "position": [5, 0, 0],
-         "overrides": {"body": {"Linked": {"tuning": 9, "outside": "#street"}}}},
+         "overrides": {"body": {"Linked": {"tuning": 9, "outside": "#street", "setting": {"springs": 50000}}}}},
         {"id": "blue", "template": "Car", "parent": "#street"},
         {"id": "driver", "name": "Driver", "components": [{"type": "Linked", "peer": "#red/wheel", "sibling": "#blue"}]}
     ]})");
@@ -109,6 +119,9 @@ TEST(Templates, TemplateFilesLoadByNameAndSceneInstancesTakeOverrides) {
     ASSERT_NE(red, nullptr);
     EXPECT_FLOAT_EQ(red->getComponent<Linked>()->tuning, 9);
     EXPECT_EQ(red->getComponent<Linked>()->outside.get(), ctx.object("Street"));
+    EXPECT_FLOAT_EQ(red->getComponent<Linked>()->setting.springs, 50000);
+    EXPECT_FLOAT_EQ(red->getComponent<Linked>()->setting.dampers, 4000) << "an override merges into a nested field";
+    ASSERT_NE(red->transform().find("Trim/Badge"), nullptr) << "children of objects without ids find their parent";
     expectPointsIntoCopy(red, 9);
     EXPECT_EQ(red->transform().position(), Vec3(5, 0, 0));
     auto* driver = ctx.object("Driver")->getComponent<Linked>();
