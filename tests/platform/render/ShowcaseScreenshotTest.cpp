@@ -52,7 +52,11 @@ TEST_P(ShowcaseScreenshot, ShowsSkyLitGeometryAndAnUnstretchedCanvas) {
     TempDir dir;
     const auto shot = dir.path() / "shot.png";
     const auto log = dir.path() / "out.txt";
-    const std::string command = "SDL_VIDEODRIVER=offscreen '" + std::string(VANTREL_BINARY) +
+    // LeakSanitizer's exit-time scan of a process with llvmpipe's worker threads has been seen to crash
+    // under heavy load; the GL path's leaks are checked by the in-process renderer tests instead.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string command = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' " +
+                                "SDL_VIDEODRIVER=offscreen '" + std::string(VANTREL_BINARY) +
                                 "' --data-dir '" + (dir.path() / "data").string() +
                                 "' --scene Showcase --frames 30" + (headless ? " --headless" : "") +
                                 " --width " + std::to_string(width) + " --height " + std::to_string(height) +
