@@ -1,5 +1,6 @@
 // The ridden bike in the RideTest scene: its physics step and frame hook (with the presentation they
 // drive: brake lights, boost, wheel particles, engine sound), and a whole frame around them.
+#include "BenchRuntime.h"
 #include "bike/BikeControl.h"
 #include "game/GameTypes.h"
 #include "platform/PlatformSystems.h"
@@ -15,19 +16,9 @@
 
 namespace {
 
-struct Ride {
-    ComponentRegistry registry;
-    std::unique_ptr<Runtime> runtime;
+struct Ride : BenchRuntime {
     BikeControl* bike = nullptr;
     Ride() {
-        Log::setConsoleQuiet(true);
-        registerPlatformTypes(registry);
-        registerGameTypes(registry);
-        runtime = std::make_unique<Runtime>(registry, Assets(VANTREL_ASSETS_DIR), std::make_unique<MemoryStore>());
-        PlatformOptions options;
-        options.headless = true;
-        std::string error;
-        addPlatformSystems(*runtime, options, error);
         runtime->loadSceneNow("RideTest");
         bike = runtime->scene().find("Bike1")->getComponent<BikeControl>();
         // Under way, steering, on the throttle: every branch of the step that a ride takes.

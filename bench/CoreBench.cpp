@@ -1,5 +1,6 @@
 // Runtime core: the cost of a frame full of behaviours, and of creating and destroying objects
 // from a template.
+#include "BenchRuntime.h"
 #include "game/GameTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/Behaviour.h"
@@ -28,15 +29,10 @@ public:
     void fixedUpdate() override { transform().translate({0, 0, 0.01f}); }
 };
 
-struct Bench {
-    ComponentRegistry registry;
-    std::unique_ptr<Runtime> runtime;
-    Bench() {
-        Log::setConsoleQuiet(true);
-        registerPlatformTypes(registry);
-        registerGameTypes(registry);
+// The core alone: no platform systems, so the figures are the object model's and the scheduler's.
+struct Bench : BenchRuntime {
+    Bench() : BenchRuntime(std::nullopt) {
         registry.add<Spinner>("Spinner");
-        runtime = std::make_unique<Runtime>(registry, Assets(VANTREL_ASSETS_DIR), std::make_unique<MemoryStore>());
         runtime->loadSceneFromJson({{"scene", "Bench"}, {"objects", nlohmann::json::array()}}, "bench");
     }
 };

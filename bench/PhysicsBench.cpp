@@ -1,6 +1,7 @@
 // Physics: one fixed step of a city-sized world (a 500 x 500 m ground of blocks, 21,000 triangles)
 // with one two-wheeled and eight four-wheeled bodies driving and 60 ray casts, against the same world
 // built on Bullet's own raycast vehicle; and the cost of trigger volumes over the static mesh.
+#include "BenchRuntime.h"
 #include "game/GameTypes.h"
 #include "platform/PlatformSystems.h"
 #include "platform/PlatformTypes.h"
@@ -88,21 +89,12 @@ json wheel(const std::string& parent, const std::string& id, Vec3 at) {
                                          {"suspensionSpring", {{"spring", 35000}, {"damper", 4000}}}}})}};
 }
 
-struct PhysicsWorld {
-    ComponentRegistry registry;
-    std::unique_ptr<Runtime> runtime;
+struct PhysicsWorld : BenchRuntime {
     std::vector<WheelCollider*> wheels;
     PhysicsSystem* physics = nullptr;
     int steps = 0;
 
     explicit PhysicsWorld(int triggers) {
-        Log::setConsoleQuiet(true);
-        registerPlatformTypes(registry);
-        registerGameTypes(registry);
-        runtime =
-            std::make_unique<Runtime>(registry, Assets(VANTREL_ASSETS_DIR), std::make_unique<MemoryStore>());
-        std::string error;
-        addPlatformSystems(*runtime, PlatformOptions{}, error);
         json objects = json::array();
         objects.push_back(
             {{"id", "City"}, {"name", "City"}, {"components", json::array({{{"type", "MeshCollider"}}})}});

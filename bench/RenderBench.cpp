@@ -1,5 +1,6 @@
 // Renderer: the CPU cost of a frame with 2,000 mesh renderers (a city of blocks), culled and batched,
 // headless and through the GL backend, and the draw calls it takes.
+#include "BenchRuntime.h"
 #include "game/GameTypes.h"
 #include "platform/PlatformSystems.h"
 #include "platform/PlatformTypes.h"
@@ -17,26 +18,20 @@ namespace {
 
 constexpr int kRenderers = 2000;
 
-struct City {
-    ComponentRegistry registry;
-    std::unique_ptr<Runtime> runtime;
-    bool ok = false;
+PlatformOptions cityOptions(bool window) {
+    if (window) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    PlatformOptions options;
+    options.headless = !window;
+    options.width = 320;  // small, so llvmpipe's rasterising does not hide the CPU cost of the frame
+    options.height = 180;
+    options.vsync = false;
+    return options;
+}
 
+struct City : BenchRuntime {
     // Blocks on a 50 × 40 grid, 4 m apart, seen by a camera above one corner; `materials` colours.
-    City(bool window, int materials) {
-        Log::setConsoleQuiet(true);
-        if (window) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        registerPlatformTypes(registry);
-        registerGameTypes(registry);
-        runtime =
-            std::make_unique<Runtime>(registry, Assets(VANTREL_ASSETS_DIR), std::make_unique<MemoryStore>());
-        PlatformOptions options;
-        options.headless = !window;
-        options.width = 320;  // small, so llvmpipe's rasterising does not hide the CPU cost of the frame
-        options.height = 180;
-        options.vsync = false;
-        std::string error;
-        if (!addPlatformSystems(*runtime, options, error)) return;
+    City(bool window, int materials) : BenchRuntime(cityOptions(window)) {
+        if (!ok) return;
         nlohmann::json objects = nlohmann::json::array();
         objects.push_back({{"id", "cam"},
                            {"name", "Cam"},
@@ -58,7 +53,6 @@ struct City {
         }
         runtime->loadSceneFromJson({{"scene", "City"}, {"objects", objects}}, "bench city");
         runtime->frame(1.0f / 60.0f);
-        ok = true;
     }
     RenderSystem& render() { return *runtime->system<RenderSystem>(); }
 };

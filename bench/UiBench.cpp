@@ -1,5 +1,6 @@
 // UI and text: building the showcase canvas's draw list each frame, and shaping a line of text in
 // each script from scratch.
+#include "BenchRuntime.h"
 #include "game/GameTypes.h"
 #include "platform/PlatformSystems.h"
 #include "platform/PlatformTypes.h"
@@ -16,17 +17,8 @@
 
 namespace {
 
-struct UiBench {
-    ComponentRegistry registry;
-    std::unique_ptr<Runtime> runtime;
+struct UiBench : BenchRuntime {
     UiBench() {
-        Log::setConsoleQuiet(true);
-        registerPlatformTypes(registry);
-        registerGameTypes(registry);
-        runtime =
-            std::make_unique<Runtime>(registry, Assets(VANTREL_ASSETS_DIR), std::make_unique<MemoryStore>());
-        std::string error;
-        addPlatformSystems(*runtime, PlatformOptions{}, error);
         runtime->loadSceneNow("UiShowcase");
         runtime->frame(1.0f / 60.0f);
     }
