@@ -17,26 +17,9 @@
 #include "platform/ui/Text.h"
 #include "state/Constant.h"
 
-#include <charconv>
 #include <cmath>
 
 using namespace bikemath;
-
-float parseBindingNumber(const std::string& text) {
-    if (text == "true") return 1;
-    if (text == "false") return 0;
-    float v = 0;
-    const char* begin = text.data();
-    if (!text.empty() && text[0] == '+') ++begin;
-    const auto [ptr, ec] = std::from_chars(begin, text.data() + text.size(), v);
-    if (ec != std::errc() || ptr != text.data() + text.size()) {
-        Log::error("bike control binding: \"{}\" is not a number; 0 is used", text);
-        return 0;
-    }
-    return v;
-}
-
-bool parseBindingSwitch(const std::string& text) { return parseBindingNumber(text) != 0; }
 
 void BikeCamera::BikeUIClass::describe(Fields& f) {
     f("tachometerNeedle", tachometerNeedle)("barShiftGUI", barShiftGUI)("speedText", speedText)("GearText",
@@ -48,11 +31,11 @@ void BikeCamera::describe(Fields& f) {
         "height", height)("Angle", Angle)("cameraSwitchView", cameraSwitchView)("BikeUI", BikeUI)(
         "lineOfSightMask", lineOfSightMask)("_steeringWheel", _steeringWheel)("sensitivity", sensitivity)(
         "Switch", Switch)("tiltSource", tiltSource);
-    f.handler("BikeAccelForward", &BikeCamera::accelForwardText)
-        .handler("BikeAccelBack", &BikeCamera::accelBackText)
-        .handler("BikeSteer", &BikeCamera::steerText)
-        .handler("BikeHandBrake", &BikeCamera::handBrakeText)
-        .handler("BikeShift", &BikeCamera::shiftText)
+    f.handler("BikeAccelForward", &BikeCamera::BikeAccelForward)
+        .handler("BikeAccelBack", &BikeCamera::BikeAccelBack)
+        .handler("BikeSteer", &BikeCamera::BikeSteer)
+        .handler("BikeHandBrake", &BikeCamera::BikeHandBrake)
+        .handler("BikeShift", &BikeCamera::BikeShift)
         .handler("RestBike", &BikeCamera::RestBike)
         .handler("PoliceLightSwitch", &BikeCamera::PoliceLightSwitch)
         .handler("CameraSwitch", &BikeCamera::CameraSwitch)
@@ -224,8 +207,3 @@ void BikeCamera::BikeShift(bool Shifting) {
     if (BikeControl* b = followed()) b->shift = Shifting;
 }
 
-void BikeCamera::accelForwardText(const std::string& v) { BikeAccelForward(parseBindingNumber(v)); }
-void BikeCamera::accelBackText(const std::string& v) { BikeAccelBack(parseBindingNumber(v)); }
-void BikeCamera::steerText(const std::string& v) { BikeSteer(parseBindingNumber(v)); }
-void BikeCamera::handBrakeText(const std::string& v) { BikeHandBrake(parseBindingSwitch(v)); }
-void BikeCamera::shiftText(const std::string& v) { BikeShift(parseBindingSwitch(v)); }

@@ -70,16 +70,6 @@ public:
     void wait() {}
 
 private:
-    // Scene bindings pass numbers and switches as text ("0.5", "-1", "true").
-    void accelForwardText(const std::string& v);
-    void accelBackText(const std::string& v);
-    void steerText(const std::string& v);
-    void handBrakeText(const std::string& v);
-    void shiftText(const std::string& v);
     void placeCamera(float dt);
     BikeControl* followed();
 };
-
-// Parses a bound argument: a number, or true/false (1/0). Unparsable text reads as 0.
-float parseBindingNumber(const std::string& text);
-bool parseBindingSwitch(const std::string& text);

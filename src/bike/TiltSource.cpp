@@ -1,6 +1,5 @@
 #include "bike/TiltSource.h"
 
-#include "bike/BikeCamera.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/InputSystem.h"
@@ -57,13 +56,13 @@ void TiltSource::ResetCalibration() {
     store();
 }
 
-void TiltSource::SetSensitivity(const std::string& factor) {
-    sensitivityScale = std::max(0.0f, parseBindingNumber(factor));
+void TiltSource::SetSensitivity(float factor) {
+    sensitivityScale = std::max(0.0f, factor);
     store();
 }
 
-void TiltSource::SetDeadZone(const std::string& gravityUnits) {
-    deadZone = std::max(0.0f, parseBindingNumber(gravityUnits));
+void TiltSource::SetDeadZone(float gravityUnits) {
+    deadZone = std::max(0.0f, gravityUnits);
     store();
 }
 

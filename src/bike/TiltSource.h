@@ -19,8 +19,8 @@ public:
     // The way the phone is held now becomes level.
     void Calibrate();
     void ResetCalibration();
-    void SetSensitivity(const std::string& factor);
-    void SetDeadZone(const std::string& gravityUnits);
+    void SetSensitivity(float factor);
+    void SetDeadZone(float gravityUnits);
 
 private:
     float raw() const;

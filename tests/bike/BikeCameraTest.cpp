@@ -168,8 +168,8 @@ TEST_F(BikeSteeringSource, TiltSettingsAreStoredAndTheirStockValuesChangeNothing
     input->scriptAcceleration({0.3f, 0, -0.95f});
     ctx.step(2);
     EXPECT_FLOAT_EQ(tilt->sideways(), 0.3f);
-    tilt->SetDeadZone("0.1");
-    tilt->SetSensitivity("1.5");
+    tilt->SetDeadZone(0.1f);
+    tilt->SetSensitivity(1.5f);
     EXPECT_NEAR(tilt->sideways(), 0.3f, 1e-5f);  // (0.3 - 0.1) x 1.5
     input->scriptAcceleration({-0.05f, 0, -1});
     ctx.step(2);
