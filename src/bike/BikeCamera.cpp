@@ -1,7 +1,7 @@
 #include "bike/BikeCamera.h"
 
 #include "bike/BikeControl.h"
-#include "bike/BikeMath.h"
+#include "platform/core/Math.h"
 #include "bike/PoliceLights.h"
 #include "bike/SteeringWheel.h"
 #include "bike/TiltSource.h"
@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-using namespace bikemath;
+using namespace math;
 
 void BikeCamera::BikeUIClass::describe(Fields& f) {
     f("tachometerNeedle", tachometerNeedle)("barShiftGUI", barShiftGUI)("speedText", speedText)("GearText",

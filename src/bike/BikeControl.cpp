@@ -1,6 +1,6 @@
 #include "bike/BikeControl.h"
 
-#include "bike/BikeMath.h"
+#include "platform/core/Math.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-using namespace bikemath;
+using namespace math;
 
 void BikeControl::ConnectWheel::describe(Fields& f) {
     f("wheelFront", wheelFront)("wheelBack", wheelBack)("AxleFront", AxleFront)("AxleBack", AxleBack);

@@ -2,7 +2,7 @@
 // sound and jets, wheel particles with surface sounds, and the three-layer engine sound.
 #include "bike/BikeControl.h"
 
-#include "bike/BikeMath.h"
+#include "platform/core/Math.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Clock.h"
@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-using namespace bikemath;
+using namespace math;
 
 void BikeControl::updateBrakeLights() {
     const bool glow = accel < 0 || speed < 1;

@@ -1,6 +1,6 @@
 #include "bike/PoliceLights.h"
 
-#include "bike/BikeMath.h"
+#include "platform/core/Math.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Fields.h"
@@ -43,7 +43,7 @@ void PoliceLights::update() {
         setLights(BlueLights, false);
         return;
     }
-    timer = bikemath::moveToward(timer, 0, clock().deltaTime() * time);
+    timer = math::moveToward(timer, 0, clock().deltaTime() * time);
     if (timer == 0) {
         timer = 1;
         lightNum = lightNum >= 12 ? 1 : lightNum + 1;

@@ -1,6 +1,6 @@
 #include "BikeTestScene.h"
 
-#include "bike/BikeMath.h"
+#include "platform/core/Math.h"
 #include "bike/TiltSource.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
@@ -130,7 +130,7 @@ TEST_F(BikeDashboard, GearTextNeedleAndBoostBar) {
         bike().motorRPM = n.rpm;
         ctx.step();
         EXPECT_FLOAT_EQ(camera().thisAngle, n.angle);
-        EXPECT_NEAR(bikemath::deltaAngle(needle.localEulerAngles().z, -n.angle), 0, 1e-3f);
+        EXPECT_NEAR(math::deltaAngle(needle.localEulerAngles().z, -n.angle), 0, 1e-3f);
     }
     bike().powerShift = 40;
     ctx.step();

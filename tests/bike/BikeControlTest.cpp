@@ -1,6 +1,6 @@
 #include "BikeTestScene.h"
 
-#include "bike/BikeMath.h"
+#include "platform/core/Math.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
@@ -299,10 +299,10 @@ TEST_F(BikeInputs, SteeringAtFullLockTurnsTheBikeRightAndLeansTheBodyIntoTheTurn
     const float yaw = bike().transform().eulerAngles().y;
     bike().steerAmount = 1;
     ctx.stepSeconds(1.5f);
-    EXPECT_GT(bikemath::deltaAngle(yaw, bike().transform().eulerAngles().y), 5)
+    EXPECT_GT(math::deltaAngle(yaw, bike().transform().eulerAngles().y), 5)
         << yaw << " " << bike().transform().eulerAngles().y << " speed " << bike().speed;
     EXPECT_LT(bike().MotorRotation, -3) << "right turn leans right (negative roll)";
-    EXPECT_NEAR(bikemath::deltaAngle(0, bike().transform().eulerAngles().z), 0, 3.0f);
+    EXPECT_NEAR(math::deltaAngle(0, bike().transform().eulerAngles().z), 0, 3.0f);
 }
 
 TEST_F(BikePhysics, StandingStillGlowsTheBrakeLightsAndIdlesTheEngineMix) {

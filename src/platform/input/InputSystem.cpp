@@ -23,11 +23,6 @@ std::size_t idx(KeyCode k) { return static_cast<std::size_t>(k); }
 std::size_t idx(GamepadButton b) { return static_cast<std::size_t>(b); }
 std::size_t idx(GamepadAxis a) { return static_cast<std::size_t>(a); }
 
-float moveToward(float from, float to, float maxDelta) {
-    if (std::fabs(to - from) <= maxDelta) return to;
-    return from + (to > from ? maxDelta : -maxDelta);
-}
-
 KeyCode fromSdl(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z)
         return static_cast<KeyCode>(idx(KeyCode::A) + static_cast<std::size_t>(k - SDLK_a));
@@ -164,16 +159,16 @@ void InputSystem::beginFrame() {
 void InputSystem::eventsRead() {
     const float dt = runtime_.clock().unscaledDeltaTime();
     const auto smooth = [dt](float value, float target) {
-        if (target == 0) return moveToward(value, 0, kKeyGravity * dt);
+        if (target == 0) return math::moveToward(value, 0, kKeyGravity * dt);
         if (value != 0 && (value > 0) != (target > 0)) value = 0;  // reversing snaps through zero
-        return moveToward(value, target, kKeySensitivity * dt);
+        return math::moveToward(value, target, kKeySensitivity * dt);
     };
     horizontal_ = smooth(horizontal_, keyAxis("Horizontal"));
     vertical_ = smooth(vertical_, keyAxis("Vertical"));
 
     if (!hasAccelerometer()) {
         const float target = getAxisRaw("Horizontal") * virtualTiltDegrees;
-        virtualTilt_ = moveToward(virtualTilt_, target, virtualTiltSpeed * dt);
+        virtualTilt_ = math::moveToward(virtualTilt_, target, virtualTiltSpeed * dt);
         const float r = virtualTilt_ * math::kDeg2Rad;
         // A device held facing the player, turned about the view axis.
         acceleration_ = {std::sin(r), 0, -std::cos(r)};
