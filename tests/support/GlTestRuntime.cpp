@@ -1,42 +1,32 @@
 #include "support/GlTestRuntime.h"
 
-#include "game/GameTypes.h"
-#include "platform/PlatformSystems.h"
-#include "platform/PlatformTypes.h"
 #include "platform/render/Png.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/services/MemoryStore.h"
-#include "support/SceneTestContext.h"
 
 #include <cstdlib>
 #include <filesystem>
 
-GlTestRuntime::GlTestRuntime(int width, int height) {
+namespace {
+SceneTestContext::Setup windowed(int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    registerPlatformTypes(registry_);
-    registerGameTypes(registry_);
-    runtime_ =
-        std::make_unique<Runtime>(registry_, Assets(VANTREL_ASSETS_DIR), std::make_unique<MemoryStore>());
-    PlatformOptions options;
-    options.headless = false;
-    options.width = width;
-    options.height = height;
-    options.vsync = false;
-    if (!addPlatformSystems(*runtime_, options, error_)) runtime_.reset();
+    SceneTestContext::Setup setup;
+    setup.platform.headless = false;
+    setup.platform.width = width;
+    setup.platform.height = height;
+    setup.platform.vsync = false;
+    return setup;
 }
+} // namespace
 
-GlTestRuntime::~GlTestRuntime() { runtime_.reset(); }
+GlTestRuntime::GlTestRuntime(int width, int height) : context_(windowed(width, height)) {}
 
-RenderSystem& GlTestRuntime::render() { return *runtime_->system<RenderSystem>(); }
+GlTestRuntime::~GlTestRuntime() = default;
 
-void GlTestRuntime::loadJson(nlohmann::json document) {
-    if (!document.contains("scene")) document["scene"] = "Test";
-    runtime_->loadSceneFromJson(document, "test scene");
-}
+RenderSystem& GlTestRuntime::render() { return *runtime().system<RenderSystem>(); }
 
-void GlTestRuntime::step(int frames) {
-    for (int i = 0; i < frames; ++i) runtime_->frame(1.0f / 60.0f);
-}
+void GlTestRuntime::loadJson(nlohmann::json document) { context_.loadDocument(std::move(document)); }
+
+void GlTestRuntime::step(int frames) { context_.step(frames); }
 
 GlTestRuntime::Pixels GlTestRuntime::capture() {
     Pixels p;

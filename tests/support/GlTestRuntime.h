@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Runtime.h"
+#include "support/SceneTestContext.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,9 +20,9 @@ public:
     GlTestRuntime(int width, int height);
     ~GlTestRuntime();
 
-    bool available() const { return runtime_ != nullptr; }
-    const std::string& why() const { return error_; }
-    Runtime& runtime() { return *runtime_; }
+    bool available() const { return context_.systemsReady(); }
+    const std::string& why() const { return context_.systemsError(); }
+    Runtime& runtime() { return context_.runtime(); }
     RenderSystem& render();
 
     void loadJson(nlohmann::json document);
@@ -40,7 +40,5 @@ public:
     Pixels capture();
 
 private:
-    ComponentRegistry registry_;
-    std::unique_ptr<Runtime> runtime_;
-    std::string error_;
+    SceneTestContext context_;
 };

@@ -33,8 +33,9 @@ void SceneTestContext::makeRuntime() {
     if (!setup_.dataDir.empty()) store = SqliteStore::open(setup_.dataDir);
     if (!store) store = std::make_unique<MemoryStore>();
     runtime_ = std::make_unique<Runtime>(registry_, Assets(setup_.assetsDir), std::move(store));
-    std::string error;
-    addPlatformSystems(*runtime_, PlatformOptions{}, error);  // headless: cannot fail
+    systemsError_.clear();
+    if (!addPlatformSystems(*runtime_, setup_.platform, systemsError_) && systemsError_.empty())
+        systemsError_ = "the platform's systems could not be made";
 }
 
 void SceneTestContext::restart() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PlatformSystems.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
@@ -21,6 +22,7 @@ public:
         std::filesystem::path assetsDir;  // default: the game's assets
         std::filesystem::path dataDir;    // when set, the store is prefs.db there; otherwise in memory
         float frameTime = 1.0f / 60.0f;
+        PlatformOptions platform;  // headless unless a test asks for a window
     };
 
     SceneTestContext();
@@ -31,6 +33,9 @@ public:
     Scene& scene() { return runtime_->scene(); }
     KeyValueStore& prefs() { return runtime_->prefs(); }
     ComponentRegistry& registry() { return registry_; }
+    // False (with the reason) when a window or device the set-up asked for could not be opened.
+    bool systemsReady() const { return systemsError_.empty(); }
+    const std::string& systemsError() const { return systemsError_; }
 
     // Loads a scene of the assets by name (throws SceneError like the game would fail).
     void load(const std::string& sceneName);
@@ -60,6 +65,7 @@ private:
     Setup setup_;
     ComponentRegistry registry_;
     std::unique_ptr<Runtime> runtime_;
+    std::string systemsError_;
 };
 
 // Collects log lines while it lives.
