@@ -1,12 +1,11 @@
 // Runs the game binary on SDL's offscreen driver and checks regions of its screenshot.
 #include "platform/render/Png.h"
+#include "support/RunCommand.h"
 #include "support/SceneTestContext.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -27,13 +26,6 @@ Region mean(const std::vector<std::uint8_t>& px, int w, int h, float x0, float y
     return m;
 }
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 struct Run {
@@ -51,22 +43,18 @@ TEST_P(ShowcaseScreenshot, ShowsSkyLitGeometryAndAnUnstretchedCanvas) {
     const auto [width, height, headless] = GetParam();
     TempDir dir;
     const auto shot = dir.path() / "shot.png";
-    const auto log = dir.path() / "out.txt";
     // LeakSanitizer's exit-time scan of a process with llvmpipe's worker threads has been seen to crash
     // under heavy load; the GL path's leaks are checked by the in-process renderer tests instead.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string command = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' " +
-                                "SDL_VIDEODRIVER=offscreen '" + std::string(VANTREL_BINARY) +
-                                "' --data-dir '" + (dir.path() / "data").string() +
-                                "' --scene Showcase --frames 30" + (headless ? " --headless" : "") +
-                                " --width " + std::to_string(width) + " --height " + std::to_string(height) +
-                                " --screenshot '" + shot.string() + "' > '" + log.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string output = readFile(log);
-    if (status != 0 && (output.find("cannot open a window") != std::string::npos ||
-                        output.find("no offscreen renderer") != std::string::npos))
-        GTEST_SKIP() << "no offscreen GL context on this machine:\n" << output;
-    ASSERT_EQ(status, 0) << output;
+    const CommandResult run = runCommand(
+        "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' SDL_VIDEODRIVER=offscreen " +
+        vantrel("--data-dir '" + (dir.path() / "data").string() + "' --scene Showcase --frames 30" +
+                (headless ? " --headless" : "") + " --width " + std::to_string(width) + " --height " +
+                std::to_string(height) + " --screenshot '" + shot.string() + "'"));
+    if (run.exitCode != 0 && (run.output.find("cannot open a window") != std::string::npos ||
+                              run.output.find("no offscreen renderer") != std::string::npos))
+        GTEST_SKIP() << "no offscreen GL context on this machine:\n" << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
 
     int w = 0, h = 0;
     std::vector<std::uint8_t> px;
