@@ -59,11 +59,14 @@ void main() {
         vec3 d = uLightPos[i].xyz - vWorld;
         float dist = length(d);
         vec3 l = d / max(dist, 1e-4);
-        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+        // Inverse square beyond a fifth of the range, faded to zero at the range (Light::falloff).
+        float x = dist / uLightPos[i].w;
+        float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+        float fall = window * window / (1.0 + 25.0 * x * x);
         float cone = 1.0;
         float edge = uLightColor[i].w;
         if (edge > -1.0) cone = smoothstep(edge, mix(edge, 1.0, 0.2), dot(-l, uLightDir[i]));
-        light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * fall * cone;
+        light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * cone;
     }
     vec3 c = base.rgb * light + uEmissive;
     if (uFog == 1) {

@@ -3,6 +3,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/render/RenderSystem.h"
 
+#include <algorithm>
+
 void Light::describe(Fields& f) {
     f("kind", type)("color", color)("intensity", intensity)("range", range)("spotAngle", spotAngle);
 }
@@ -13,4 +15,11 @@ void Light::onEnable() {
 
 void Light::onDisable() {
     if (auto* r = runtime().system<RenderSystem>()) r->remove(this);
+}
+
+float Light::falloff(float distance, float range) {
+    if (range <= 0 || distance >= range) return 0;
+    const float x = std::max(distance, 0.0f) / range;
+    const float window = 1 - x * x * x * x;
+    return window * window / (1 + 25 * x * x);
 }

@@ -49,7 +49,7 @@ const char* kLitScene =
     {"id": "floor", "name": "Floor", "components": [{"type": "MeshRenderer", "mesh": "Plane",
         "material": {"color": [1, 0, 0]}}]}]})";
 
-} // namespace
+}  // namespace
 
 TEST(RenderGl, UiListIsDrawnOverTheSceneWithItsImages) {
     GlTestRuntime gl(200, 100);
@@ -177,7 +177,7 @@ public:
     void onOverlay() override { ++calls; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(RenderGl, OverlayRunsBehaviourOverlayHooksOnlyWhileShown) {
     GlTestRuntime gl(160, 90);
@@ -221,6 +221,28 @@ TEST(RenderGl, LocalLightsAndParticlesShowWhereTheyAre) {
 
     gl.runtime().scene().find("Lamp")->getComponent<Light>()->intensity = 0;
     expectPixel(gl.capture(), 80, 45, {26, 0, 0});
+}
+
+TEST(RenderGl, LampFallsOffAsTheLightComponentSays) {
+    GlTestRuntime gl(160, 90);
+    REQUIRE_GL(gl);
+    nlohmann::json scene = nlohmann::json::parse(kLitScene);
+    scene["render"] = {{"ambient", {0.1, 0.1, 0.1}}, {"sun", {{"intensity", 0}}}};
+    // A brake light's lamp 1 m over the red floor: bright, but reaching only a little way.
+    scene["objects"].push_back(nlohmann::json::parse(R"({"id": "lamp", "name": "Lamp", "position": [0, 1, 0],
+        "components": [{"type": "Light", "intensity": 8, "range": 1.5}]})"));
+    gl.loadJson(scene);
+    gl.step();
+    auto p = gl.capture();
+    const Camera* cam = Camera::main(gl.runtime().scene());
+    for (float x : {0.0f, 0.4f, 0.8f, 1.2f, 2.0f}) {
+        SCOPED_TRACE(testing::Message() << x << " m along the floor");
+        const float dist = std::sqrt(1 + x * x);
+        const float lit = 0.1f + 8 * Light::falloff(dist, 1.5f) / dist;  // facing: cos = 1 / dist
+        const Vec3 at = cam->worldToScreenPoint({x, 0, 0}, {160, 90});
+        const int red = p.at(static_cast<int>(at.x), 90 - static_cast<int>(at.y))[0];
+        EXPECT_NEAR(red, std::min(lit, 1.0f) * 255, 4);
+    }
 }
 
 TEST(RenderGl, RunTimeMeshWithVertexAlphaIsRedrawnWhenRebuilt) {
