@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kFloatsPerVertex = 12;          // position 3, normal 3, colour 4, uv 2
 constexpr std::uint64_t kUnusedFrames = 120;  // an image the UI stopped drawing is freed after this
+constexpr int kFloatsPerParticleVertex = 10;  // position 3, uv 2, colour 4, size 1
 
 struct Program {
     GLuint id = 0;
@@ -72,6 +74,8 @@ struct GlRenderer::Impl {
     Program lit, sky, particles, ui;
     GLuint emptyVao = 0, particleVao = 0, particleVbo = 0, uiVao = 0, uiVbo = 0, uiEbo = 0, instanceVbo = 0;
     GLuint whiteTexture = 0;
+    GLuint depthTexture = 0;  // the scene's depth, copied for soft particles
+    int depthWidth = 0, depthHeight = 0;
     int drawCalls = 0;
     int width = 0, height = 0;  // of the last frame drawn
     std::uint64_t frameNumber = 0;
@@ -100,6 +104,7 @@ struct GlRenderer::Impl {
     GLuint image(const UiImage& img);
     void drawView(const RenderFrame& frame, const CameraView& view);
     void drawSky(const RenderSettings& s, const CameraView& view);
+    void copySceneDepth(const CameraView& view, int width, int height);
     void drawParticles(const RenderFrame& frame, const CameraView& view);
     void drawUi(const UiDrawList& list, int width, int height);
 };
@@ -132,14 +137,17 @@ void GlRenderer::Impl::init() {
     glGenBuffers(1, &particleVbo);
     glBindVertexArray(particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 9 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 9 * sizeof(float),
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 9 * sizeof(float),
-                          reinterpret_cast<void*>(5 * sizeof(float)));
+    {
+        const GLsizei stride = kFloatsPerParticleVertex * sizeof(float);
+        const int sizes[4] = {3, 2, 4, 1};
+        std::size_t offset = 0;
+        for (GLuint a = 0; a < 4; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offset * sizeof(float)));
+            offset += static_cast<std::size_t>(sizes[a]);
+        }
+    }
 
     glGenVertexArrays(1, &uiVao);
     glGenBuffers(1, &uiVbo);
@@ -163,6 +171,8 @@ void GlRenderer::Impl::init() {
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glGenTextures(1, &depthTexture);
+    depthWidth = depthHeight = 0;
     ready = true;
 }
 
@@ -182,6 +192,7 @@ void GlRenderer::Impl::release() {
     for (GLuint* vao : {&emptyVao, &particleVao, &uiVao}) glDeleteVertexArrays(1, vao);
     for (GLuint* b : {&particleVbo, &uiVbo, &uiEbo, &instanceVbo}) glDeleteBuffers(1, b);
     glDeleteTextures(1, &whiteTexture);
+    glDeleteTextures(1, &depthTexture);
     ready = false;
 }
 
@@ -442,23 +453,55 @@ void GlRenderer::Impl::drawSky(const RenderSettings& s, const CameraView& view) 
     glDepthMask(GL_TRUE);
 }
 
+void GlRenderer::Impl::copySceneDepth(const CameraView& view, int width, int height) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, depthTexture);
+    if (depthWidth != width || depthHeight != height) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        depthWidth = width;
+        depthHeight = height;
+    }
+    const int* v = view.viewport;
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, v[0], v[1], v[0], v[1], v[2], v[3]);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void GlRenderer::Impl::drawParticles(const RenderFrame& frame, const CameraView& view) {
     if (frame.particles.empty()) return;
+    // Blended puffs are drawn far to near, so a near one is never covered by one behind it.
+    std::vector<std::pair<float, const ParticleSprite*>> order;
+    order.reserve(frame.particles.size());
+    for (const ParticleSprite& p : frame.particles) {
+        const Vec3 d = p.position - view.position;
+        order.emplace_back(glm::dot(d, d), &p);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     // Camera-facing quads: the view matrix's first two rows are the camera's right and up in world space.
     const Vec3 right(view.view[0][0], view.view[1][0], view.view[2][0]);
     const Vec3 up(view.view[0][1], view.view[1][1], view.view[2][1]);
     std::vector<float> data;
-    data.reserve(frame.particles.size() * 6 * 9);
+    data.reserve(frame.particles.size() * 6 * kFloatsPerParticleVertex);
     const Vec2 corners[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-    for (const ParticleSprite& p : frame.particles)
+    for (const auto& [distance, p] : order)
         for (const Vec2& c : corners) {
-            const Vec3 pos = p.position + (right * (c.x - 0.5f) + up * (c.y - 0.5f)) * p.size;
-            data.insert(data.end(),
-                        {pos.x, pos.y, pos.z, c.x, c.y, p.color.r, p.color.g, p.color.b, p.color.a});
+            const Vec3 pos = p->position + (right * (c.x - 0.5f) + up * (c.y - 0.5f)) * p->size;
+            data.insert(data.end(), {pos.x, pos.y, pos.z, c.x, c.y, p->color.r, p->color.g, p->color.b,
+                                     p->color.a, p->size});
         }
+    copySceneDepth(view, frame.width, frame.height);
     glUseProgram(particles.id);
     const Mat4 viewProj = view.projection * view.view;
     glUniformMatrix4fv(particles.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(particles.at("uDepth"), 1);
+    glUniform2f(particles.at("uDepthToDistance"), view.projection[2][2], view.projection[3][2]);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, depthTexture);
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -466,7 +509,7 @@ void GlRenderer::Impl::drawParticles(const RenderFrame& frame, const CameraView&
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / 9));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / kFloatsPerParticleVertex));
     ++drawCalls;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -119,23 +119,37 @@ inline const char* kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSize;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
+out float vDistance;  // metres in front of the camera
+out float vSoftness;  // metres
 void main() {
     vUv = aUv;
     vColor = aColor;
     gl_Position = uViewProj * vec4(aPos, 1.0);
+    vDistance = gl_Position.w;
+    vSoftness = max(aSize * 0.5, 0.05);
 }
 )";
 
+// Soft particles: a puff fades where the scene behind it is close, so it never shows the straight
+// line where its flat quad cuts the ground or a wall.
 inline const char* kParticleFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+in float vDistance;
+in float vSoftness;
+uniform sampler2D uDepth;  // the scene's depth, window sized
+uniform vec2 uDepthToDistance;  // the projection's [2][2] and [3][2]
 out vec4 fragColor;
 void main() {
     float r = length(vUv * 2.0 - 1.0);
-    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.5, 1.0, r)));
+    float depth = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
+    float scene = uDepthToDistance.y / (depth * 2.0 - 1.0 + uDepthToDistance.x);
+    float soft = depth >= 1.0 ? 1.0 : clamp((scene - vDistance) / vSoftness, 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.5, 1.0, r)) * soft);
 }
 )";
 

@@ -2,6 +2,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Png.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UiDrawList.h"
@@ -243,6 +244,46 @@ TEST(RenderGl, LampFallsOffAsTheLightComponentSays) {
         const int red = p.at(static_cast<int>(at.x), 90 - static_cast<int>(at.y))[0];
         EXPECT_NEAR(red, std::min(lit, 1.0f) * 255, 4);
     }
+}
+
+TEST(RenderGl, PuffsFadeWhereTheyMeetTheGroundAndTheCanvasDrawsOverThem) {
+    GlTestRuntime gl(160, 120);
+    REQUIRE_GL(gl);
+    nlohmann::json scene = nlohmann::json::parse(kLitScene);
+    // Looking level over the floor at a big blue puff sitting on it.
+    scene["objects"][0]["position"] = {0, 1, -5};
+    scene["objects"][0]["rotation"] = {0, 0, 0};
+    scene["objects"][1]["scale"] = {10, 1, 10};
+    scene["objects"].push_back(nlohmann::json::parse(R"({"id": "dust", "name": "Dust",
+        "components": [{"type": "ParticleSystem", "emissionRate": 0, "playOnAwake": false}]})"));
+    HandMadeUi ui;
+    ui.quad(0, 0, 40, 120, nullptr, {0, 1, 0, 1});  // a panel over the left of the puff
+    gl.render().setUiSource(&ui);
+    gl.loadJson(scene);
+    auto* dust = gl.runtime().scene().find("Dust")->getComponent<ParticleSystem>();
+    dust->startSize = 3;
+    dust->startSpeed = 0;
+    dust->startLifetime = 1000;
+    dust->gravity = {0, 0, 0};
+    dust->startColor = {0, 0, 1, 1};
+    dust->emissionRate = 1;
+    dust->play();
+    dust->simulate(1.01f);  // one puff, still young
+    dust->stop();
+    gl.step();
+    ASSERT_EQ(dust->particleCount(), 1);
+    auto p = gl.capture();
+    const Camera* cam = Camera::main(gl.runtime().scene());
+    auto blueAt = [&](Vec3 world) {
+        const Vec3 s = cam->worldToScreenPoint(world, {160, 120});
+        return p.at(static_cast<int>(s.x), 120 - 1 - static_cast<int>(s.y))[2];
+    };
+    // Half a metre up the puff is solid blue; a hair above the floor it has faded into the ground.
+    EXPECT_GT(blueAt({0.3f, 0.5f, 0}), 200);
+    EXPECT_LT(blueAt({0.3f, 0.03f, 0}), 80) << "a hard line where the puff meets the floor";
+    EXPECT_LT(blueAt({0.3f, 0.03f, 0}), blueAt({0.3f, 0.2f, 0}));
+    // The canvas covers the puff.
+    expectPixel(p, 20, 60, {0, 255, 0});
 }
 
 TEST(RenderGl, RunTimeMeshWithVertexAlphaIsRedrawnWhenRebuilt) {
