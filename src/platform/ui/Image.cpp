@@ -10,7 +10,8 @@
 void Image::describe(Fields& f) {
     Graphic::describe(f);
     f("sprite", sprite)("imageType", imageType)("fillMethod", fillMethod)("fillOrigin", fillOrigin)(
-        "fillAmount", fillAmount)("fillClockwise", fillClockwise)("preserveAspect", preserveAspect);
+        "fillAmount", fillAmount)("fillClockwise", fillClockwise)("preserveAspect", preserveAspect)(
+        "sliceBorder", sliceBorder)("pixelsPerUnit", pixelsPerUnit);
 }
 
 void Image::setSprite(std::string name) { sprite = std::move(name); }
@@ -37,7 +38,12 @@ void Image::draw(UiGeometry& geometry, const UiRect& full, UiSystem& ui) {
             s.y = s.x / aspect;
         r = {r.center() - s * 0.5f, s};
     }
-    if (imageType == ImageType::Simple) {
+    if (imageType == ImageType::Sliced && img) {
+        const Vec4 cut = glm::any(glm::greaterThan(sliceBorder, Vec4(0))) ? sliceBorder : img->border;
+        geometry.addSliced(*img, r, cut, cut / std::max(pixelsPerUnit, 1e-3f), c);
+        return;
+    }
+    if (imageType != ImageType::Filled) {
         geometry.addQuad(img, r, {0, 0}, {1, 1}, c);
         return;
     }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-enum class ImageType { Simple, Filled };
+enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
 inline const std::vector<std::string>& enumNames(ImageType) {
-    static const std::vector<std::string> names{"Simple", "Filled"};
+    static const std::vector<std::string> names{"Simple", "Sliced", "Filled"};
     return names;
 }
 inline const std::vector<std::string>& enumNames(FillMethod) {
@@ -19,7 +19,8 @@ inline const std::vector<std::string>& enumNames(FillMethod) {
     return names;
 }
 
-// A sprite (or plain colour) in the widget's rectangle, optionally filled only in part: from one edge
+// A sprite (or plain colour) in the widget's rectangle: stretched whole, sliced in nine (corners kept,
+// edges and centre stretched: rounded panels and pills), or filled only in part, from one edge
 // (horizontal, vertical) or swept around a point (radial).
 class Image : public Graphic {
 public:
@@ -33,6 +34,10 @@ public:
     float fillAmount = 1;  // 0..1
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // Sliced: where the sprite is cut (pixels: left, bottom, right, top); zero uses the sprite's own.
+    Vec4 sliceBorder{0, 0, 0, 0};
+    // Sliced: sprite pixels per reference unit; a smaller value draws bigger corners.
+    float pixelsPerUnit = 1;
 
     void describe(Fields& f) override;
     void draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) override;

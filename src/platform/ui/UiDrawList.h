@@ -16,6 +16,9 @@ struct UiImage {
     std::vector<std::uint8_t> pixels;  // rows top to bottom
     std::uint64_t version = 0;
     std::string name;  // for diagnostics
+    // Pixels of each edge (left, bottom, right, top) that a sliced image keeps unstretched: the
+    // corners of a rounded shape.
+    Vec4 border{0, 0, 0, 0};
 };
 
 struct UiVertex {

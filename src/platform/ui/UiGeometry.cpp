@@ -1,5 +1,7 @@
 #include "platform/ui/UiGeometry.h"
 
+#include <algorithm>
+
 std::uint32_t UiGeometry::begin(const UiImage* image, std::size_t /*vertices*/) {
     if (list_.batches.empty() || list_.batches.back().image != image) {
         UiBatch batch;
@@ -40,4 +42,30 @@ void UiGeometry::addFrame(const UiRect& r, float t, const Color& color) {
     addQuad(nullptr, {{r.min.x, r.max().y - t}, {r.size.x, t}}, z, z, color);
     addQuad(nullptr, {{r.min.x, r.min.y + t}, {t, r.size.y - 2 * t}}, z, z, color);
     addQuad(nullptr, {{r.max().x - t, r.min.y + t}, {t, r.size.y - 2 * t}}, z, z, color);
+}
+
+NineSlice nineSlice(const UiRect& r, Vec4 border) {
+    border = glm::max(border, Vec4(0));
+    float fit = 1;
+    if (border.x + border.z > r.size.x) fit = std::min(fit, r.size.x / (border.x + border.z));
+    if (border.y + border.w > r.size.y) fit = std::min(fit, r.size.y / (border.y + border.w));
+    border *= std::max(fit, 0.0f);
+    const Vec2 lo = r.min, hi = r.max();
+    return {{lo.x, lo.x + border.x, hi.x - border.z, hi.x}, {lo.y, lo.y + border.y, hi.y - border.w, hi.y}};
+}
+
+void UiGeometry::addSliced(const UiImage& image, const UiRect& r, Vec4 imageBorder, Vec4 border,
+                           const Color& color) {
+    const NineSlice s = nineSlice(r, border);
+    const float w = static_cast<float>(std::max(image.width, 1)),
+                h = static_cast<float>(std::max(image.height, 1));
+    // u across, v down the image; y runs up the widget, so the bottom row of cells is the image's last.
+    const float u[4] = {0, imageBorder.x / w, 1 - imageBorder.z / w, 1};
+    const float v[4] = {1, 1 - imageBorder.y / h, imageBorder.w / h, 0};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const UiRect cell{{s.x[col], s.y[row]}, {s.x[col + 1] - s.x[col], s.y[row + 1] - s.y[row]}};
+            if (cell.size.x <= 0 || cell.size.y <= 0) continue;
+            addQuad(&image, cell, {u[col], v[row + 1]}, {u[col + 1], v[row]}, color);
+        }
 }

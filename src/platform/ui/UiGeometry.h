@@ -15,6 +15,15 @@ struct UiRect {
     }
 };
 
+// The grid lines of a nine-slice: x and y of the rectangle's edges and of its border lines, in widget
+// space. Borders (left, bottom, right, top, widget units) that do not fit are all shrunk by one factor,
+// so rounded corners stay round at any aspect; a border of half the height makes a pill.
+struct NineSlice {
+    float x[4];
+    float y[4];
+};
+NineSlice nineSlice(const UiRect& rect, Vec4 border);
+
 // Appends widget triangles to a draw list, turning widget space into window pixels (y down) and
 // starting a new batch whenever the image changes.
 class UiGeometry {
@@ -28,6 +37,10 @@ public:
     void addFan(const UiImage* image, const Vec2* points, const Vec2* uvs, std::size_t count,
                 const Color& color);
     void addQuad(const UiImage* image, const UiRect& rect, Vec2 uvMin, Vec2 uvMax, const Color& color);
+    // The image's corners drawn at `border` size (widget units), its edges and centre stretched
+    // between them; `imageBorder` (pixels, left, bottom, right, top) says where the image is cut.
+    void addSliced(const UiImage& image, const UiRect& rect, Vec4 imageBorder, Vec4 border,
+                   const Color& color);
     // A rectangle outline `thickness` wide (reference units): the box shown for a missing glyph.
     void addFrame(const UiRect& rect, float thickness, const Color& color);
 

@@ -92,16 +92,24 @@ std::shared_ptr<UiImage> UiSprites::load(const std::string& name) {
     if (name.rfind("builtin:", 0) == 0) {
         const std::string shape = name.substr(8);
         if (shape == "white") return drawShape(name, 8, [](float, float) { return -1.0f; });
-        if (shape == "circle")
-            return drawShape(name, 128, [](float u, float v) { return std::sqrt(u * u + v * v) - 0.98f; });
+        if (shape == "circle") {
+            // Sliced at its middle, it draws pills and round-ended bars.
+            auto img =
+                drawShape(name, 128, [](float u, float v) { return std::sqrt(u * u + v * v) - 0.98f; });
+            img->border = Vec4(64);
+            return img;
+        }
         if (shape == "ring")
             return drawShape(name, 128, [](float u, float v) { return ringDistance(u, v, 0.98f, 0.78f); });
-        if (shape == "rounded")
-            return drawShape(name, 256, [](float u, float v) {
+        if (shape == "rounded") {
+            auto img = drawShape(name, 256, [](float u, float v) {
                 const float qx = std::max(std::fabs(u) - 0.6f, 0.0f),
                             qy = std::max(std::fabs(v) - 0.6f, 0.0f);
                 return std::sqrt(qx * qx + qy * qy) - 0.38f;
             });
+            img->border = Vec4(52);  // the corner arcs: 0.4 of the half size, plus the edge pixel
+            return img;
+        }
         if (shape == "arrow")
             return drawShape(name, 64, [](float u, float v) {
                 // A triangle pointing up.
