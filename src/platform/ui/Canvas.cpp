@@ -9,7 +9,8 @@
 #include <algorithm>
 
 void Canvas::describe(Fields& f) {
-    f("referenceResolution", referenceResolution)("sortingOrder", sortingOrder);
+    f("referenceResolution", referenceResolution)("sortingOrder", sortingOrder)("minTextPixels",
+                                                                                minTextPixels);
 }
 
 void Canvas::onEnable() {

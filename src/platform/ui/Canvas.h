@@ -10,6 +10,8 @@ class Canvas : public Behaviour {
 public:
     Vec2 referenceResolution{1920, 1080};  // reference units
     int sortingOrder = 0;                  // higher draws on top and takes pointers first
+    // Texts are never drawn smaller than this (screen pixels), however far the canvas shrinks.
+    float minTextPixels = 16;
 
     void describe(Fields& f) override;
     // The UI draws the canvases that are enabled, without walking the whole scene.

@@ -4,6 +4,8 @@
 
 #include "platform/text/GlyphAtlas.h"
 #include "platform/text/TextShaper.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 
 #include <cmath>
@@ -11,11 +13,18 @@
 void Text::describe(Fields& f) {
     Graphic::describe(f);
     f("text", text)("fontSize", fontSize)("alignment", alignment)("wrap", wrap)("language", language)(
-        "lineSpacing", lineSpacing);
+        "lineSpacing", lineSpacing)("outlineColor", outlineColor)("outlineWidth", outlineWidth);
+}
+
+float Text::minPixels() const {
+    const RectTransform* rt = rectTransform();
+    const Canvas* c = rt ? rt->canvas() : getComponentInParent<Canvas>();
+    return c ? c->minTextPixels : 0;
 }
 
 const ShapedText& Text::shaped(UiSystem& ui, float scale, float width) {
-    const int pixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+    const int pixels = std::max(
+        1, static_cast<int>(std::lround(std::max(static_cast<float>(fontSize) * scale, minPixels()))));
     const std::string& lang = language.empty() ? ui.language() : language;
     const float wrapWidth = wrap ? width * scale : 0;
     if (pixels != shapedPixels_ || text != shapedText_ || lang != shapedLanguage_ || wrap != shapedWrap_ ||
@@ -52,32 +61,46 @@ void Text::draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) {
     const UiImage* atlasImage = &atlas.image();
     const float atlasW = static_cast<float>(atlasImage->width),
                 atlasH = static_cast<float>(atlasImage->height);
-    for (std::size_t i = 0; i < s.lines.size(); ++i) {
-        const ShapedLine& line = s.lines[i];
-        const float width = line.width * inv;
-        float left = rect.min.x;
-        if (column == 1) left = rect.center().x - width * 0.5f;
-        if (column == 2) left = rect.max().x - width;
-        const float baseline = top - (s.ascent + s.lineHeight * static_cast<float>(i)) * inv;
-        for (const ShapedGlyph& g : line.glyphs) {
-            if (!g.face) {
-                if (g.glyph == 0) continue;  // a blank
-                // No font has it: a box, so the gap is visible.
-                const UiRect box{{left + (g.x + g.advance * 0.1f) * inv, baseline},
-                                 {g.advance * 0.8f * inv, s.ascent * 0.7f * inv}};
-                geometry.addFrame(box, std::max(1.0f, s.fontSize * 0.06f) * inv, c);
-                continue;
+    const auto drawGlyphs = [&](Vec2 offset, const Color& color) {
+        for (std::size_t i = 0; i < s.lines.size(); ++i) {
+            const ShapedLine& line = s.lines[i];
+            const float width = line.width * inv;
+            float left = rect.min.x;
+            if (column == 1) left = rect.center().x - width * 0.5f;
+            if (column == 2) left = rect.max().x - width;
+            left += offset.x;
+            const float baseline = top + offset.y - (s.ascent + s.lineHeight * static_cast<float>(i)) * inv;
+            for (const ShapedGlyph& g : line.glyphs) {
+                if (!g.face) {
+                    if (g.glyph == 0) continue;  // a blank
+                    // No font has it: a box, so the gap is visible.
+                    const UiRect box{{left + (g.x + g.advance * 0.1f) * inv, baseline},
+                                     {g.advance * 0.8f * inv, s.ascent * 0.7f * inv}};
+                    geometry.addFrame(box, std::max(1.0f, s.fontSize * 0.06f) * inv, color);
+                    continue;
+                }
+                const GlyphAtlas::Glyph* placed = atlas.glyph(*g.face, g.glyph, static_cast<int>(s.fontSize));
+                if (!placed || placed->width == 0) continue;
+                const UiRect quad{
+                    {left + (g.x + placed->left) * inv,
+                     baseline + (-g.y + placed->top - static_cast<float>(placed->height)) * inv},
+                    {static_cast<float>(placed->width) * inv, static_cast<float>(placed->height) * inv}};
+                const Vec2 uvMin{static_cast<float>(placed->x) / atlasW,
+                                 static_cast<float>(placed->y) / atlasH};
+                const Vec2 uvMax{static_cast<float>(placed->x + placed->width) / atlasW,
+                                 static_cast<float>(placed->y + placed->height) / atlasH};
+                geometry.addQuad(atlasImage, quad, uvMin, uvMax, color);
             }
-            const GlyphAtlas::Glyph* placed = atlas.glyph(*g.face, g.glyph, static_cast<int>(s.fontSize));
-            if (!placed || placed->width == 0) continue;
-            const UiRect quad{
-                {left + (g.x + placed->left) * inv,
-                 baseline + (-g.y + placed->top - static_cast<float>(placed->height)) * inv},
-                {static_cast<float>(placed->width) * inv, static_cast<float>(placed->height) * inv}};
-            const Vec2 uvMin{static_cast<float>(placed->x) / atlasW, static_cast<float>(placed->y) / atlasH};
-            const Vec2 uvMax{static_cast<float>(placed->x + placed->width) / atlasW,
-                             static_cast<float>(placed->y + placed->height) / atlasH};
-            geometry.addQuad(atlasImage, quad, uvMin, uvMax, c);
         }
+    };
+    if (outlineColor.a > 0 && outlineWidth > 0) {
+        // Eight shifted copies under the text make a ring around every stroke.
+        Color ring = outlineColor;
+        ring.a *= c.a;
+        const float w = std::max(outlineWidth, inv);
+        const float d = w * 0.7071f;
+        const Vec2 offsets[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+        for (const Vec2& o : offsets) drawGlyphs(o, ring);
     }
+    drawGlyphs({0, 0}, c);
 }

@@ -25,7 +25,8 @@ inline const std::vector<std::string>& enumNames(TextAnchor) {
     return names;
 }
 
-// A line or block of shaped text in the widget's rectangle.
+// A line or block of shaped text in the widget's rectangle, never smaller than its canvas's
+// `minTextPixels`, optionally ringed by an outline that keeps it legible over a busy scene.
 class Text : public Graphic {
 public:
     std::string text;
@@ -34,15 +35,19 @@ public:
     bool wrap = true;      // break lines at the rectangle's width
     std::string language;  // name or tag; empty: the UI's current language
     float lineSpacing = 1;
+    Color outlineColor{0, 0, 0, 0};  // transparent: no outline
+    float outlineWidth = 2;          // reference units; at least a screen pixel
 
     void describe(Fields& f) override;
     void draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) override;
 
     void setText(std::string value) { text = std::move(value); }
     // The layout at a given screen scale (pixels per reference unit), shaped again only on change.
+    // Its size is the font size at that scale, or the canvas's minimum text size if that is larger.
     const ShapedText& shaped(UiSystem& ui, float scale, float width);
 
 private:
+    float minPixels() const;
     ShapedText shaped_;
     std::string shapedText_;
     std::string shapedLanguage_;
