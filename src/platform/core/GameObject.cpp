@@ -10,16 +10,28 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* at = this; at; at = at->parentObject())
-        if (!at->activeSelf_) return false;
-    return !destroyed_;
+bool GameObject::activeInHierarchy() const { return activeChain() && !destroyed_; }
+
+bool GameObject::activeChain() const {
+    if (activeDirty_) {
+        const GameObject* parent = parentObject();
+        activeChain_ = activeSelf_ && (!parent || parent->activeChain());
+        activeDirty_ = false;
+    }
+    return activeChain_;
+}
+
+void GameObject::activeChanged() {
+    if (activeDirty_) return;
+    activeDirty_ = true;
+    for (Transform* child : transform_.children()) child->gameObject().activeChanged();
 }
 
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     const bool was = activeInHierarchy();
     activeSelf_ = active;
+    activeChanged();
     hierarchyActivationChanged(was);
 }
 

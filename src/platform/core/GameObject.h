@@ -105,6 +105,11 @@ private:
     }
     // Called by the transform after a re-parent, with the activity the object had before it.
     void hierarchyActivationChanged(bool wasActiveInHierarchy);
+    // This object's or an ancestor's active flag or parent changed: the cached state is stale here
+    // and below.
+    void activeChanged();
+    // Every active flag from here to the root is set (destruction aside).
+    bool activeChain() const;
 
     Scene& scene_;
     std::string name_;
@@ -112,6 +117,10 @@ private:
     std::string fileId_;
     int layer_ = 0;
     bool activeSelf_ = true;
+    // Cached activity of the parent chain (without destruction), valid while activeDirty_ is false;
+    // as with world poses, a dirty object's whole subtree is dirty.
+    mutable bool activeDirty_ = true;
+    mutable bool activeChain_ = true;
     bool markedForDestroy_ = false;
     bool destroyed_ = false;
     bool pending_ = false;  // built by a loader, not yet woken

@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,7 +50,8 @@ public:
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (auto& o : objects_) {
-            if (o->destroyed_ || o->markedForDestroy_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (o->destroyed_ || o->markedForDestroy_ || (!includeInactive && !o->activeInHierarchy()))
+                continue;
             if (T* t = o->getComponent<T>()) return t;
         }
         return nullptr;
@@ -58,12 +60,17 @@ public:
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto& o : objects_) {
-            if (o->destroyed_ || o->markedForDestroy_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (o->destroyed_ || o->markedForDestroy_ || (!includeInactive && !o->activeInHierarchy()))
+                continue;
             for (T* t : o->getComponents<T>()) out.push_back(t);
         }
         return out;
     }
     std::vector<GameObject*> rootObjects() const;
+    // Counts writes to transforms that carry static renderers (see Transform::addStaticUser); an
+    // index built from their bounds is stale once this moved on.
+    std::uint64_t staticMoves() const { return staticMoves_; }
+    void staticMoved() { ++staticMoves_; }
     std::size_t objectCount() const { return objects_.size(); }
 
     // Loader side: objects built from data stay pending (no hooks) until adopted together.
@@ -102,15 +109,17 @@ private:
     void releaseDestroyed();
     GameObject* instantiateTemplate(const Template& source, Transform* parent, const Vec3* position,
                                     const Quat* rotation);
-    GameObject* instantiateCopy(GameObject& original, Transform* parent, const Vec3* position, const Quat* rotation);
+    GameObject* instantiateCopy(GameObject& original, Transform* parent, const Vec3* position,
+                                const Quat* rotation);
     GameObject* placeInstance(GameObject* root, const Vec3* position, const Quat* rotation);
 
     Runtime& runtime_;
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Behaviour*> behaviours_;       // every woken behaviour, in wake-up order
+    std::vector<Behaviour*> behaviours_;  // every woken behaviour, in wake-up order
     std::vector<Behaviour*> startQueue_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     bool needsRelease_ = false;
+    std::uint64_t staticMoves_ = 0;
 };

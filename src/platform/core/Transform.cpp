@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ Vec3 nonZero(const Vec3& s) {
     auto fix = [](float v) { return std::abs(v) < 1e-6f ? (v < 0 ? -1e-6f : 1e-6f) : v; };
     return {fix(s.x), fix(s.y), fix(s.z)};
 }
-} // namespace
+}  // namespace
 
 Transform* Transform::child(int index) const {
     return index >= 0 && index < childCount() ? children_[static_cast<size_t>(index)] : nullptr;
@@ -60,11 +61,13 @@ void Transform::detachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    markChanged();
+    owner_.activeChanged();
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
-    if (parent && parent->isChildOf(*this)) return; // would make a cycle
+    if (parent && parent->isChildOf(*this)) return;  // would make a cycle
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
@@ -77,12 +80,31 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         localScale_ = worldScale / nonZero(parent_ ? parent_->lossyScale() : Vec3(1));
     }
     markChanged();
+    owner_.activeChanged();
     owner_.hierarchyActivationChanged(wasActive);
 }
 
 void Transform::markChanged() {
     hasChanged = true;
+    worldDirty_ = true;
+    if (staticUsers_ > 0) owner_.scene().staticMoved();
     for (Transform* c : children_) c->markChanged();
+}
+
+void Transform::updateWorld() const {
+    const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1), localScale_);
+    if (parent_) {
+        if (parent_->worldDirty_) parent_->updateWorld();
+        world_ = parent_->world_ * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldDirty_ = false;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
@@ -101,15 +123,20 @@ void Transform::setLocalScale(const Vec3& s) {
 }
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    return Vec3(localToWorldMatrix()[3]);
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!parent_) return localRotation_;
+    if (worldDirty_) updateWorld();
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (!parent_) return localScale_;
+    if (worldDirty_) updateWorld();
+    return worldScale_;
 }
 
 void Transform::setPosition(const Vec3& p) {
@@ -123,29 +150,29 @@ void Transform::setRotation(const Quat& q) {
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
-    setPosition(p);
-    setRotation(q);
+    // One walk down the subtree for both writes.
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    markChanged();
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+const Mat4& Transform::localToWorldMatrix() const {
+    if (worldDirty_) updateWorld();
+    return world_;
 }
 
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
-    const Vec3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
-    return parent_ ? parent_->transformPoint(inParent) : inParent;
+    return Vec3(localToWorldMatrix() * Vec4(local, 1));
 }
 
 Vec3 Transform::transformVector(const Vec3& local) const {
-    const Vec3 inParent = localRotation_ * (localScale_ * local);
-    return parent_ ? parent_->transformVector(inParent) : inParent;
+    return Vec3(localToWorldMatrix() * Vec4(local, 0));
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+    // Step by step rather than through an inverted matrix, so a zero scale stays finite.
     const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
     return (glm::inverse(localRotation_) * (inParent - localPosition_)) / nonZero(localScale_);
 }

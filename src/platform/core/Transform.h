@@ -10,7 +10,8 @@ class GameObject;
 enum class Space { World, Self };
 
 // Position, rotation and scale of a scene object relative to its parent. World values are derived
-// from the parent chain on request. Lengths in metres, angles in degrees.
+// from the parent chain on first request and cached until this transform or an ancestor is written
+// (a write marks the subtree below it). Lengths in metres, angles in degrees.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -54,7 +55,7 @@ public:
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
-    Mat4 localToWorldMatrix() const;
+    const Mat4& localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const;
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
@@ -69,11 +70,17 @@ public:
     // Set whenever this transform or an ancestor is written; whoever consumes it clears it.
     bool hasChanged = false;
 
+    // Static renderers on this object: while any are counted, every write of this transform or an
+    // ancestor tells the scene, so that an index of static bounds knows it went stale.
+    void addStaticUser() { ++staticUsers_; }
+    void removeStaticUser() { staticUsers_ -= staticUsers_ > 0 ? 1 : 0; }
+
 private:
     friend class GameObject;
     friend class Scene;
     void markChanged();
     void detachFromParent();
+    void updateWorld() const;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -81,4 +88,11 @@ private:
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    int staticUsers_ = 0;
+    // World values, valid while worldDirty_ is false. Clean implies every ancestor is clean, so a
+    // dirty transform's whole subtree is dirty too.
+    mutable bool worldDirty_ = true;
+    mutable Mat4 world_{1};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1, 1, 1};
 };

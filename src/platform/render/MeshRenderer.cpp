@@ -9,7 +9,7 @@ struct PrimitiveField {
     std::optional<Mesh::Primitive>& value;
 };
 
-} // namespace
+}  // namespace
 
 template <>
 struct FieldCodec<PrimitiveField> {
@@ -29,8 +29,12 @@ struct FieldCodec<PrimitiveField> {
 
 void MeshRenderer::describe(Fields& f) {
     PrimitiveField primitive{primitive_};
-    f("mesh", primitive)("material", material);
-    if (f.mode() == Fields::Mode::Read && primitive_) setPrimitive(*primitive_);
+    const bool wasStatic = static_;
+    f("mesh", primitive)("material", material_)("static", static_);
+    if (f.mode() != Fields::Mode::Read) return;
+    materialKey_ = 0;
+    if (primitive_) setPrimitive(*primitive_);
+    if (static_ != wasStatic) changedWhileDrawn();
 }
 
 void MeshRenderer::onEnable() {
@@ -38,20 +42,41 @@ void MeshRenderer::onEnable() {
 }
 
 void MeshRenderer::onDisable() {
-    visible_ = false;
     if (auto* r = runtime().system<RenderSystem>()) r->remove(this);
+    visible_ = false;
+}
+
+void MeshRenderer::setMaterial(const Material& material) {
+    material_ = material;
+    materialKey_ = 0;
+}
+
+void MeshRenderer::setStatic(bool value) {
+    if (static_ == value) return;
+    static_ = value;
+    changedWhileDrawn();
+}
+
+void MeshRenderer::changedWhileDrawn() {
+    if (slot_ < 0) return;
+    if (auto* r = runtime().system<RenderSystem>()) {
+        r->remove(this);
+        r->add(this);
+    }
 }
 
 void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
     primitive_.reset();
     editable_ = std::move(mesh);
     mesh_ = editable_;
+    if (static_) changedWhileDrawn();
 }
 
 void MeshRenderer::setPrimitive(Mesh::Primitive kind) {
     primitive_ = kind;
     editable_.reset();
     mesh_ = Mesh::primitive(kind);
+    if (static_) changedWhileDrawn();
 }
 
 Bounds MeshRenderer::bounds() const {

@@ -11,13 +11,19 @@
 #include <optional>
 
 // Draws a mesh (a built-in primitive or one built at run time) with a material at its object's pose.
+// A static renderer (scene field "static") promises that its object stays put and its mesh keeps its
+// shape: it is culled through a tree of static bounds instead of being tested every frame. Moving it
+// anyway stays correct, at the cost of rebuilding that tree.
 class MeshRenderer : public Component {
 public:
-    Material material;
-
     void describe(Fields& f) override;
     void onEnable() override;
     void onDisable() override;
+
+    const Material& material() const { return material_; }
+    void setMaterial(const Material& material);
+    bool isStatic() const { return static_; }
+    void setStatic(bool value);
 
     const std::shared_ptr<const Mesh>& mesh() const { return mesh_; }
     // A mesh this renderer may change (null when it draws a shared primitive or nothing).
@@ -32,8 +38,20 @@ public:
 
 private:
     friend class RenderSystem;
+    // Tells the render system that what it keeps about this renderer (static bounds) is stale.
+    void changedWhileDrawn();
+
+    Material material_;
     std::optional<Mesh::Primitive> primitive_;
     std::shared_ptr<const Mesh> mesh_;
     std::shared_ptr<Mesh> editable_;
+    bool static_ = false;
     bool visible_ = false;
+    // Kept by the render system: the material's batching key (0: not keyed since it changed) and the
+    // key table it came from, and where this renderer sits in its lists (-1: not registered).
+    std::uint32_t materialKey_ = 0;
+    std::uint32_t materialKeyTable_ = 0;
+    int slot_ = -1;
+    int seenSlot_ = -1;  // place in the list of renderers seen last frame
+    bool registeredStatic_ = false;
 };

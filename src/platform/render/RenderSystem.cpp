@@ -17,6 +17,7 @@
 namespace {
 
 constexpr std::size_t kMaxLights = 16;  // the shader's array; the nearest to the first camera win
+constexpr std::size_t kMaxMaterialKeys = 4096;
 
 template <class T>
 void addOnce(std::vector<T*>& list, T* item) {
@@ -27,14 +28,16 @@ void removeFrom(std::vector<T*>& list, T* item) {
     std::erase(list, item);
 }
 
-std::size_t hashMaterial(const Material& m) {
+bool drawable(const MeshRenderer& r) { return r.mesh() && !r.mesh()->triangles().empty(); }
+
+}  // namespace
+
+std::size_t RenderSystem::MaterialHash::operator()(const Material& m) const {
     std::size_t h = std::hash<std::string>()(m.texture);
     for (float f : {m.color.r, m.color.g, m.color.b, m.color.a, m.emissive.r, m.emissive.g, m.emissive.b})
         h = h * 1000003u ^ std::hash<float>()(f);
     return h * 31u + (m.vertexAlpha ? 1u : 0u);
 }
-
-} // namespace
 
 RenderSystem::RenderSystem(Runtime& runtime, std::unique_ptr<RenderBackend> backend)
     : runtime_(runtime), backend_(std::move(backend)) {
@@ -49,8 +52,41 @@ RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::setBackend(std::unique_ptr<RenderBackend> backend) { backend_ = std::move(backend); }
 
-void RenderSystem::add(MeshRenderer* r) { addOnce(renderers_, r); }
-void RenderSystem::remove(MeshRenderer* r) { removeFrom(renderers_, r); }
+void RenderSystem::add(MeshRenderer* r) {
+    if (r->slot_ >= 0) return;
+    r->registeredStatic_ = r->static_;
+    std::vector<MeshRenderer*>& list = r->static_ ? static_ : dynamic_;
+    r->slot_ = static_cast<int>(list.size());
+    list.push_back(r);
+    if (r->static_) {
+        r->transform().addStaticUser();
+        staticTreeStale_ = true;
+    }
+}
+
+void RenderSystem::remove(MeshRenderer* r) {
+    if (r->slot_ < 0) return;
+    std::vector<MeshRenderer*>& list = r->registeredStatic_ ? static_ : dynamic_;
+    // Swapped out, so that unloading a city of renderers stays linear.
+    MeshRenderer* last = list.back();
+    list[static_cast<std::size_t>(r->slot_)] = last;
+    last->slot_ = r->slot_;
+    list.pop_back();
+    r->slot_ = -1;
+    if (r->registeredStatic_) {
+        r->transform().removeStaticUser();
+        staticTreeStale_ = true;
+    }
+    if (r->seenSlot_ >= 0) {
+        MeshRenderer* lastSeen = seen_.back();
+        seen_[static_cast<std::size_t>(r->seenSlot_)] = lastSeen;
+        lastSeen->seenSlot_ = r->seenSlot_;
+        seen_.pop_back();
+        r->seenSlot_ = -1;
+    }
+    r->visible_ = false;
+}
+
 void RenderSystem::add(Camera* c) { addOnce(cameras_, c); }
 void RenderSystem::remove(Camera* c) { removeFrom(cameras_, c); }
 void RenderSystem::add(Light* l) { addOnce(lights_, l); }
@@ -58,7 +94,53 @@ void RenderSystem::remove(Light* l) { removeFrom(lights_, l); }
 void RenderSystem::add(ParticleSystem* p) { addOnce(particles_, p); }
 void RenderSystem::remove(ParticleSystem* p) { removeFrom(particles_, p); }
 
-void RenderSystem::cullAndBatch(Camera& camera, CameraView& view, const Vec2& screen) {
+void RenderSystem::forgetSeen() {
+    for (MeshRenderer* r : seen_) {
+        r->visible_ = false;
+        r->seenSlot_ = -1;
+    }
+    seen_.clear();
+}
+
+void RenderSystem::refreshStaticTree() {
+    const std::uint64_t moves = runtime_.scene().staticMoves();
+    if (!staticTreeStale_ && moves == staticMovesSeen_) return;
+    staticMovesSeen_ = moves;
+    staticTreeStale_ = false;
+    treeItems_.clear();
+    std::vector<Bounds> boxes;
+    boxes.reserve(static_.size());
+    for (MeshRenderer* r : static_) {
+        if (!drawable(*r)) continue;
+        treeItems_.push_back(r);
+        boxes.push_back(r->mesh_->bounds().transformed(r->transform().localToWorldMatrix()));
+    }
+    staticTree_.build(boxes);
+}
+
+std::uint32_t RenderSystem::materialKey(MeshRenderer& r) {
+    if (r.materialKey_ != 0 && r.materialKeyTable_ == materialTable_) return r.materialKey_;
+    auto [it, added] =
+        materialKeys_.try_emplace(r.material_, static_cast<std::uint32_t>(materialKeys_.size() + 1));
+    r.materialKey_ = it->second;
+    r.materialKeyTable_ = materialTable_;
+    return r.materialKey_;
+}
+
+void RenderSystem::see(MeshRenderer& r, const Mat4& model, const Vec3& eye, bool batch) {
+    if (!r.visible_) {
+        r.visible_ = true;
+        r.seenSlot_ = static_cast<int>(seen_.size());
+        seen_.push_back(&r);
+    }
+    if (!batch) return;
+    const bool transparent = r.material_.transparent();
+    const Vec3 d = Vec3(model[3]) - eye;
+    items_.push_back({r.mesh_.get(), transparent ? 0 : materialKey(r), transparent,
+                      transparent ? glm::dot(d, d) : 0, &r, &model});
+}
+
+void RenderSystem::cullAndBatch(Camera& camera, CameraView& view, const Vec2& screen, bool batch) {
     const float aspect = camera.aspect(screen);
     view.view = camera.viewMatrix();
     view.projection = camera.projectionMatrix(aspect);
@@ -72,45 +154,47 @@ void RenderSystem::cullAndBatch(Camera& camera, CameraView& view, const Vec2& sc
     const Frustum frustum = Frustum::fromMatrix(view.projection * view.view);
 
     items_.clear();
-    std::size_t opaqueCount = 0;
-    for (MeshRenderer* r : renderers_) {
-        if (!r->mesh_ || r->mesh_->triangles().empty()) continue;
-        const Mat4 model = r->transform().localToWorldMatrix();
-        if (!frustum.intersects(r->mesh_->bounds().transformed(model))) continue;
-        r->visible_ = true;
-        const bool transparent = r->material.transparent();
-        const Vec3 d = Vec3(model[3]) - view.position;
-        items_.push_back({r->mesh_.get(), transparent ? 0 : hashMaterial(r->material),
-                          transparent ? glm::dot(d, d) : 0, r, model});
-        if (!transparent) ++opaqueCount;
+    treeHits_.clear();
+    staticTree_.query(frustum, treeHits_);
+    for (std::uint32_t id : treeHits_) {
+        MeshRenderer& r = *treeItems_[id];
+        see(r, r.transform().localToWorldMatrix(), view.position, batch);
     }
+    for (MeshRenderer* r : dynamic_) {
+        if (!drawable(*r)) continue;
+        const Mat4& model = r->transform().localToWorldMatrix();
+        if (frustum.intersects(r->mesh_->bounds().transformed(model))) see(*r, model, view.position, batch);
+    }
+    if (!batch) return;
+
     // Opaque ones grouped by mesh and material; transparent ones after them, farthest first.
-    std::stable_partition(items_.begin(), items_.end(),
-                          [](const Item& i) { return !i.renderer->material.transparent(); });
-    std::sort(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(opaqueCount),
-              [](const Item& a, const Item& b) {
-                  return a.mesh != b.mesh ? a.mesh < b.mesh : a.materialHash < b.materialHash;
-              });
-    std::stable_sort(items_.begin() + static_cast<std::ptrdiff_t>(opaqueCount), items_.end(),
+    const auto opaqueEnd =
+        std::stable_partition(items_.begin(), items_.end(), [](const Item& i) { return !i.transparent; });
+    std::sort(items_.begin(), opaqueEnd, [](const Item& a, const Item& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.materialKey < b.materialKey;
+    });
+    std::stable_sort(opaqueEnd, items_.end(),
                      [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const Item& it = items_[i];
+    std::uint32_t lastKey = 0;
+    for (const Item& it : items_) {
         DrawBatch* last = view.batches.empty() ? nullptr : &view.batches.back();
-        const bool joins = last && last->mesh.get() == it.mesh && *last->material == it.renderer->material &&
-                           last->transparent == it.renderer->material.transparent();
+        // Transparent ones carry no key (they are ordered by distance): they join only when equal.
+        const bool joins =
+            last && last->mesh.get() == it.mesh && last->transparent == it.transparent &&
+            (it.transparent ? *last->material == it.renderer->material_ : lastKey == it.materialKey);
+        lastKey = it.materialKey;
         if (!joins) {
-            view.batches.push_back({it.renderer->mesh_, &it.renderer->material,
-                                    static_cast<std::uint32_t>(frame_.instances.size()), 0,
-                                    it.renderer->material.transparent()});
+            view.batches.push_back({it.renderer->mesh_, &it.renderer->material_,
+                                    static_cast<std::uint32_t>(frame_.instances.size()), 0, it.transparent});
             last = &view.batches.back();
         }
-        frame_.instances.push_back(it.model);
+        frame_.instances.push_back(*it.model);
         ++last->instanceCount;
     }
 }
 
-const RenderFrame& RenderSystem::prepare(int width, int height) {
+const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
     frame_.width = width;
     frame_.height = height;
     frame_.settings = &settings_;
@@ -119,7 +203,12 @@ const RenderFrame& RenderSystem::prepare(int width, int height) {
     frame_.lights.clear();
     frame_.particles.clear();
     frame_.ui = nullptr;
-    for (MeshRenderer* r : renderers_) r->visible_ = false;
+    forgetSeen();
+    refreshStaticTree();
+    if (materialKeys_.size() > kMaxMaterialKeys) {
+        materialKeys_.clear();
+        ++materialTable_;
+    }
 
     std::vector<Camera*> cameras;
     for (Camera* c : cameras_)
@@ -129,13 +218,15 @@ const RenderFrame& RenderSystem::prepare(int width, int height) {
     const Vec2 screen(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
     for (Camera* c : cameras) {
         frame_.views.emplace_back();
-        cullAndBatch(*c, frame_.views.back(), screen);
+        cullAndBatch(*c, frame_.views.back(), screen, batch);
     }
 
     stats_ = {};
-    stats_.renderers = static_cast<int>(renderers_.size());
-    for (MeshRenderer* r : renderers_) stats_.visibleRenderers += r->visible_ ? 1 : 0;
+    stats_.renderers = static_cast<int>(dynamic_.size() + static_.size());
+    stats_.staticRenderers = static_cast<int>(static_.size());
+    stats_.visibleRenderers = static_cast<int>(seen_.size());
     for (const CameraView& v : frame_.views) stats_.batches += static_cast<int>(v.batches.size());
+    if (!batch) return frame_;
 
     const Vec3 eye = frame_.views.empty() ? Vec3(0, 0, 0) : frame_.views.front().position;
     for (Light* l : lights_) {
@@ -173,11 +264,11 @@ void RenderSystem::render(float) {
         if (!warnedEmpty_)
             Log::info("the window is {} x {} pixels; drawing nothing until it has a size", width, height);
         warnedEmpty_ = true;
-        for (MeshRenderer* r : renderers_) r->visible_ = false;
+        forgetSeen();
         return;
     }
     warnedEmpty_ = false;
-    prepare(width, height);
+    prepare(width, height, backend_ != nullptr);
     if (!backend_) return;
     backend_->draw(frame_);
     if (overlay_) overlay_->drawOverlay(width, height);

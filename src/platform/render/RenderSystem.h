@@ -1,12 +1,16 @@
 #pragma once
 
 #include "platform/core/RuntimeSystem.h"
+#include "platform/render/BoundsTree.h"
+#include "platform/render/Material.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/RenderSettings.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Camera;
@@ -20,14 +24,16 @@ class UiDrawSource;
 
 // Culls and draws the scene each frame: the sky, the meshes (batched by mesh and material), the
 // particles, the UI's draw list and the overlay. Culling runs in every mode, so each renderer's
-// visible flag is right headless too; drawing needs a backend.
+// visible flag is right headless too; batching and drawing need a backend. Static renderers are
+// culled through a tree of their bounds, the others one by one.
 class RenderSystem : public RuntimeSystem {
 public:
     struct Stats {
         int renderers = 0;         // enabled mesh renderers
+        int staticRenderers = 0;   // of those, the static ones
         int visibleRenderers = 0;  // seen by some camera
-        int batches = 0;
-        int drawCalls = 0;  // counted by the backend; 0 headless
+        int batches = 0;           // 0 when the frame was culled only
+        int drawCalls = 0;         // counted by the backend; 0 headless
     };
 
     // `backend` null: headless (cull only).
@@ -57,8 +63,9 @@ public:
     void sceneUnloading() override { settings_ = {}; }
 
     // Sets every renderer's visible flag from the enabled cameras and builds the frame for `screen`
-    // (drawable pixels). Part of render(); public for benchmarks.
-    const RenderFrame& prepare(int width, int height);
+    // (drawable pixels); without `batch` the views keep their cameras but no batches (what headless
+    // frames need). Part of render(); public for benchmarks.
+    const RenderFrame& prepare(int width, int height, bool batch = true);
     // Draws the current state again and writes it as a PNG; false (with an error line) when it cannot.
     bool saveScreenshot(const std::string& path);
     // The graphics context was lost: every GPU object is made again on the next frame.
@@ -67,7 +74,14 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
-    void cullAndBatch(Camera& camera, CameraView& view, const Vec2& screen);
+    struct MaterialHash {
+        std::size_t operator()(const Material& m) const;
+    };
+    void cullAndBatch(Camera& camera, CameraView& view, const Vec2& screen, bool batch);
+    void see(MeshRenderer& r, const Mat4& model, const Vec3& eye, bool batch);
+    void forgetSeen();
+    void refreshStaticTree();
+    std::uint32_t materialKey(MeshRenderer& r);
 
     Runtime& runtime_;
     std::unique_ptr<RenderBackend> backend_;
@@ -75,7 +89,18 @@ private:
     UiDrawSource* ui_ = nullptr;
     RenderOverlay* overlay_ = nullptr;
     std::function<void()> present_;
-    std::vector<MeshRenderer*> renderers_;
+    std::vector<MeshRenderer*> dynamic_;  // tested one by one
+    std::vector<MeshRenderer*> static_;   // culled through staticTree_
+    std::vector<MeshRenderer*> seen_;     // those whose visible flag is set
+    BoundsTree staticTree_;
+    std::vector<MeshRenderer*> treeItems_;  // the renderer of each item of staticTree_
+    std::vector<std::uint32_t> treeHits_;
+    bool staticTreeStale_ = true;
+    std::uint64_t staticMovesSeen_ = 0;
+    // Distinct materials to small keys, so that batching compares integers. Cleared when it grows
+    // past a bound (materials animated by code); renderers notice by the table number.
+    std::unordered_map<Material, std::uint32_t, MaterialHash> materialKeys_;
+    std::uint32_t materialTable_ = 1;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<ParticleSystem*> particles_;
@@ -84,10 +109,11 @@ private:
     bool warnedEmpty_ = false;
     struct Item {
         const Mesh* mesh;
-        std::size_t materialHash;
+        std::uint32_t materialKey;
+        bool transparent;
         float distance;  // transparent ones: squared metres from the camera
         MeshRenderer* renderer;
-        Mat4 model;
+        const Mat4* model;  // the transform's cached matrix; nothing writes transforms while culling
     };
     std::vector<Item> items_;  // kept to spare allocations
 };

@@ -76,8 +76,9 @@ TEST(RenderSystem, RenderersSharingMeshAndMaterialBatchTogether) {
     auto& render = *ctx.runtime().system<RenderSystem>();
     EXPECT_EQ(render.stats().renderers, 301);
     EXPECT_EQ(render.stats().visibleRenderers, 301);
-    EXPECT_EQ(render.stats().batches, 7);  // 2 meshes x 3 colours + the glass
+    EXPECT_EQ(render.stats().batches, 0);  // headless frames cull but do not batch
     const RenderFrame& frame = render.prepare(1920, 1080);
+    EXPECT_EQ(render.stats().batches, 7);  // 2 meshes x 3 colours + the glass
     ASSERT_EQ(frame.views.size(), 1u);
     EXPECT_TRUE(frame.views[0].batches.back().transparent);
     EXPECT_EQ(frame.instances.size(), 301u);
