@@ -1,14 +1,16 @@
 #include "game/GameTypes.h"
 
 #include "bike/BikeTypes.h"
+#include "game/BackToScene.h"
 #include "game/SceneLauncher.h"
-#include "platform/core/ComponentRegistry.h"
 #include "menus/MenusTypes.h"
+#include "platform/core/ComponentRegistry.h"
 #include "state/StateTypes.h"
 
 void registerGameTypes(ComponentRegistry& registry) {
     registerStateTypes(registry);
     registry.add<SceneLauncher>("SceneLauncher");
+    registry.add<BackToScene>("BackToScene");
     registerMenusTypes(registry);
     registerBikeTypes(registry);
 }

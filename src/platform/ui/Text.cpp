@@ -13,7 +13,8 @@
 void Text::describe(Fields& f) {
     Graphic::describe(f);
     f("text", text)("fontSize", fontSize)("alignment", alignment)("wrap", wrap)("language", language)(
-        "lineSpacing", lineSpacing)("outlineColor", outlineColor)("outlineWidth", outlineWidth);
+        "lineSpacing", lineSpacing)("outlineColor", outlineColor)("outlineWidth", outlineWidth)(
+        "backingColor", backingColor)("backingPadding", backingPadding);
 }
 
 float Text::minPixels() const {
@@ -61,14 +62,33 @@ void Text::draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) {
     const UiImage* atlasImage = &atlas.image();
     const float atlasW = static_cast<float>(atlasImage->width),
                 atlasH = static_cast<float>(atlasImage->height);
+    const auto lineLeft = [&](const ShapedLine& line) {
+        const float width = line.width * inv;
+        if (column == 1) return rect.center().x - width * 0.5f;
+        if (column == 2) return rect.max().x - width;
+        return rect.min.x;
+    };
+    if (backingColor.a > 0 && !s.lines.empty()) {
+        float left = 1e30f, right = -1e30f;
+        for (const ShapedLine& line : s.lines) {
+            left = std::min(left, lineLeft(line));
+            right = std::max(right, lineLeft(line) + line.width * inv);
+        }
+        const float pad = std::max(backingPadding, 0.0f);
+        const float radius = std::min(blockHeight * 0.5f + pad, 30.0f);
+        const float padX = pad + radius * 0.4f;  // the round ends take room from the line
+        const UiRect box{{left - padX, top - blockHeight - pad},
+                         {right - left + 2 * padX, blockHeight + 2 * pad}};
+        Color back = backingColor;
+        back.a *= c.a;
+        // A sliced circle: round ends for a line, round corners for a block.
+        const UiImage& pill = *ui.sprites().get("builtin:circle");
+        geometry.addSliced(pill, box, pill.border, Vec4(radius), back);
+    }
     const auto drawGlyphs = [&](Vec2 offset, const Color& color) {
         for (std::size_t i = 0; i < s.lines.size(); ++i) {
             const ShapedLine& line = s.lines[i];
-            const float width = line.width * inv;
-            float left = rect.min.x;
-            if (column == 1) left = rect.center().x - width * 0.5f;
-            if (column == 2) left = rect.max().x - width;
-            left += offset.x;
+            const float left = lineLeft(line) + offset.x;
             const float baseline = top + offset.y - (s.ascent + s.lineHeight * static_cast<float>(i)) * inv;
             for (const ShapedGlyph& g : line.glyphs) {
                 if (!g.face) {

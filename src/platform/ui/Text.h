@@ -26,7 +26,8 @@ inline const std::vector<std::string>& enumNames(TextAnchor) {
 }
 
 // A line or block of shaped text in the widget's rectangle, never smaller than its canvas's
-// `minTextPixels`, optionally ringed by an outline that keeps it legible over a busy scene.
+// `minTextPixels`, optionally ringed by an outline and laid on a rounded backing that fits the
+// lines drawn, so that it stays legible over a busy scene.
 class Text : public Graphic {
 public:
     std::string text;
@@ -37,6 +38,8 @@ public:
     float lineSpacing = 1;
     Color outlineColor{0, 0, 0, 0};  // transparent: no outline
     float outlineWidth = 2;          // reference units; at least a screen pixel
+    Color backingColor{0, 0, 0, 0};  // transparent: no backing
+    float backingPadding = 12;       // reference units around the lines
 
     void describe(Fields& f) override;
     void draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) override;

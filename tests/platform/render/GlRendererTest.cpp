@@ -158,8 +158,7 @@ TEST(RenderGl, MaterialTextureIsSampled) {
     TempDir dir;
     const std::string file = (dir.path() / "green.png").string();
     std::string error;
-    std::vector<std::uint8_t> green;
-    for (int i = 0; i < 4; ++i) green.insert(green.end(), {0, 255, 0, 255});
+    const std::vector<std::uint8_t> green{0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
     ASSERT_TRUE(writePng(file, 2, 2, green, error));
     nlohmann::json scene = nlohmann::json::parse(kLitScene);
     scene["render"] = {{"ambient", {1, 1, 1}}, {"sun", {{"intensity", 0}}}};
@@ -284,6 +283,29 @@ TEST(RenderGl, PuffsFadeWhereTheyMeetTheGroundAndTheCanvasDrawsOverThem) {
     EXPECT_LT(blueAt({0.3f, 0.03f, 0}), blueAt({0.3f, 0.2f, 0}));
     // The canvas covers the puff.
     expectPixel(p, 20, 60, {0, 255, 0});
+}
+
+TEST(RenderGl, NoStarShowsThroughTheCanvas) {
+    GlTestRuntime gl(320, 180);
+    REQUIRE_GL(gl);
+    HandMadeUi ui;
+    ui.quad(0, 20, 320, 80, nullptr, {0.2f, 0.3f, 0.4f, 1});  // a title band across the night sky
+    gl.render().setUiSource(&ui);
+    gl.loadJson(nlohmann::json::parse(R"({"render": {"sky": {"kind": "Night"}}, "objects": [
+        {"id": "cam", "name": "Cam", "rotation": [-60, 0, 0], "components": [{"type": "Camera"}]}]})"));
+    gl.step();
+    auto p = gl.capture();
+    int stars = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const std::uint8_t* px = p.at(x, y);
+            if (y < 20 || y >= 80) {
+                stars += px[0] > 120 ? 1 : 0;
+            } else {
+                ASSERT_EQ(px[0], 51) << x << ", " << y;
+            }
+        }
+    EXPECT_GT(stars, 0) << "the sky above and below the band has its stars";
 }
 
 TEST(RenderGl, RunTimeMeshWithVertexAlphaIsRedrawnWhenRebuilt) {

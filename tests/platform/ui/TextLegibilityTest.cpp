@@ -63,3 +63,33 @@ TEST(TextLegibility, OutlineRingsEveryGlyphUnderTheText) {
         textLeft = std::min(textLeft, list.vertices[i].position.x);
     EXPECT_NEAR(textLeft - ringLeft, 3, 1e-3);
 }
+
+TEST(TextLegibility, BackingFitsTheLinesDrawnWithRoundEnds) {
+    UiTestScene s;
+    s.load(kHint);
+    auto* text = s.ctx.object("Hint")->getComponent<Text>();
+    const std::size_t plain = s.draw().vertices.size();
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const UiVertex& v : s.draw().vertices) {
+        left = std::min(left, v.position.x), right = std::max(right, v.position.x);
+        top = std::min(top, v.position.y), bottom = std::max(bottom, v.position.y);
+    }
+    text->backingColor = {0, 0, 0, 0.5f};
+    text->backingPadding = 10;
+    const UiDrawList& list = s.draw();
+    ASSERT_EQ(list.batches.size(), 2u) << "the backing first, then the glyphs over it";
+    EXPECT_EQ(list.batches[0].image, s.ui.sprites().get("builtin:circle").get());
+    float bLeft = 1e9f, bRight = -1e9f, bTop = 1e9f, bBottom = -1e9f;
+    for (std::size_t i = 0; i < list.vertices.size() - plain; ++i) {
+        const Vec2 p = list.vertices[i].position;
+        bLeft = std::min(bLeft, p.x), bRight = std::max(bRight, p.x);
+        bTop = std::min(bTop, p.y), bBottom = std::max(bBottom, p.y);
+    }
+    // Around the glyphs, hugging the line (not the 1200-unit rectangle), centred on it.
+    EXPECT_LT(bLeft, left);
+    EXPECT_GT(bRight, right);
+    EXPECT_LE(bTop, top);
+    EXPECT_GE(bBottom, bottom);
+    EXPECT_LT(bRight - bLeft, right - left + 80);
+    EXPECT_NEAR((bLeft + bRight) / 2, (left + right) / 2, 2);
+}
