@@ -4,6 +4,7 @@
 
 #include "platform/text/GlyphAtlas.h"
 #include "platform/text/TextShaper.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 
 #include <cmath>
@@ -34,6 +35,15 @@ const ShapedText& Text::shaped(UiSystem& ui, float scale, float width) {
         shapedSpacing_ = lineSpacing;
     }
     return shaped_;
+}
+
+void Text::warm(UiSystem& ui) {
+    const RectTransform* rt = rectTransform();
+    if (!rt || text.empty() || fontSize <= 0) return;
+    const ShapedText& s = shaped(ui, ui.textScaleFor(*this), rt->rect().size.x);
+    for (const ShapedLine& line : s.lines)
+        for (const ShapedGlyph& g : line.glyphs)
+            if (g.face) ui.atlas().glyph(*g.face, g.glyph, static_cast<int>(s.fontSize));
 }
 
 void Text::draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) {

@@ -41,6 +41,9 @@ public:
     void setText(std::string value) { text = std::move(value); }
     // The layout at a given screen scale (pixels per reference unit), shaped again only on change.
     const ShapedText& shaped(UiSystem& ui, float scale, float width);
+    // Shapes the text as it would be drawn now and puts its glyphs in the atlas, so that its first
+    // draw finds everything ready (called while a scene loads, for inactive texts too).
+    void warm(UiSystem& ui);
 
 private:
     ShapedText shaped_;
