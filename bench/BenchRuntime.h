@@ -12,6 +12,13 @@
 #include <optional>
 #include <string>
 
+// "V12" from "V" and 12. Appending keeps gcc 12 from a false -Wrestrict warning on "V" + std::string.
+inline std::string numbered(const char* prefix, int i) {
+    std::string s(prefix);
+    s += std::to_string(i);
+    return s;
+}
+
 // A runtime for benchmarks: every component type, an in-memory store, a quiet console, and the
 // platform's systems (headless unless the options say otherwise; none for std::nullopt).
 struct BenchRuntime {
@@ -23,7 +30,8 @@ struct BenchRuntime {
         Log::setConsoleQuiet(true);
         registerPlatformTypes(registry);
         registerGameTypes(registry);
-        runtime = std::make_unique<Runtime>(registry, Assets(VANTREL_ASSETS_DIR), std::make_unique<MemoryStore>());
+        runtime =
+            std::make_unique<Runtime>(registry, Assets(VANTREL_ASSETS_DIR), std::make_unique<MemoryStore>());
         std::string error;
         if (systems) ok = addPlatformSystems(*runtime, *systems, error);
     }

@@ -48,4 +48,4 @@ void BikeRideTestFrame(benchmark::State& state) {
 }
 BENCHMARK(BikeRideTestFrame)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace

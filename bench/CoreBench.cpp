@@ -49,6 +49,28 @@ void CoreFrameWith1000Behaviours(benchmark::State& state) {
 }
 BENCHMARK(CoreFrameWith1000Behaviours)->Unit(benchmark::kMicrosecond);
 
+// Arg 0: behaviours; arg 1: how deep each spins inside a chain of parents that spin too (1: flat).
+void CoreFrameWithNBehaviours(benchmark::State& state) {
+    Bench b;
+    const auto count = static_cast<int>(state.range(0));
+    const auto depth = static_cast<int>(state.range(1));
+    Transform* parent = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (i % depth == 0) parent = nullptr;
+        GameObject* o = b.runtime->scene().createObject("spinner " + std::to_string(i), parent);
+        o->transform().setLocalPosition({0, 0, 1});
+        o->addComponent<Spinner>();
+        parent = &o->transform();
+    }
+    b.runtime->frame(1.0f / 60.0f);
+    for (auto _ : state) b.runtime->frame(1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(CoreFrameWithNBehaviours)
+    ->ArgsProduct({{1000, 8000, 32000}, {1, 6}})
+    ->ArgNames({"count", "depth"})
+    ->Unit(benchmark::kMicrosecond);
+
 void CoreTemplate10000CreateDestroy(benchmark::State& state) {
     Bench b;
     nlohmann::json objects = nlohmann::json::parse(R"([
@@ -59,7 +81,8 @@ void CoreTemplate10000CreateDestroy(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<GameObject*> made;
         made.reserve(10000);
-        for (int i = 0; i < 10000; ++i) made.push_back(b.runtime->scene().instantiate(car, Vec3(i, 0, 0), Quat(1, 0, 0, 0)));
+        for (int i = 0; i < 10000; ++i)
+            made.push_back(b.runtime->scene().instantiate(car, Vec3(i, 0, 0), Quat(1, 0, 0, 0)));
         for (GameObject* o : made) b.runtime->scene().destroy(o);
         b.runtime->frame(1.0f / 60.0f);
     }
@@ -67,4 +90,4 @@ void CoreTemplate10000CreateDestroy(benchmark::State& state) {
 }
 BENCHMARK(CoreTemplate10000CreateDestroy)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -15,6 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
 namespace {
 
 struct UiBench : BenchRuntime {
@@ -44,6 +48,69 @@ void UiShowcaseFrame(benchmark::State& state) {
     for (auto _ : state) b.runtime->frame(1.0f / 60.0f);
 }
 BENCHMARK(UiShowcaseFrame);
+
+// The first draw list of a freshly loaded Showcase (new fonts, atlas and shaping caches each time).
+// Arg 0: as loaded headless, nothing warmed; 1: with the texts warmed as a drawing run warms them
+// while the scene loads; 2: a later, warm draw list, for comparison.
+void UiShowcaseFirstDrawList(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    std::unique_ptr<BenchRuntime> b;
+    Vec2 size;
+    auto fresh = [&] {
+        b = std::make_unique<BenchRuntime>();
+        b->runtime->loadSceneNow("Showcase");
+        b->runtime->frame(1.0f / 60.0f);  // headless: the canvas is not drawn, so nothing is warm yet
+        size = b->runtime->system<Display>()->size();
+        if (mode >= 1) b->runtime->system<UiSystem>()->warmTexts();
+        if (mode == 2) b->runtime->system<UiSystem>()->buildUiDrawList(size);
+    };
+    if (mode == 2) fresh();
+    for (auto _ : state) {
+        if (mode != 2) {
+            state.PauseTiming();
+            fresh();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(b->runtime->system<UiSystem>()->buildUiDrawList(size).vertices.data());
+    }
+    state.SetLabel(mode == 0 ? "cold" : mode == 1 ? "cold, texts warmed at load" : "warm");
+}
+BENCHMARK(UiShowcaseFirstDrawList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Showcase drawn through the GL backend on the offscreen driver, from its load: the first frame and
+// the worst of the next 119 (counters, milliseconds), each iteration a new runtime.
+void UiShowcaseFirst120Frames(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    PlatformOptions options;
+    options.headless = false;
+    options.vsync = false;
+    double first = 0, worst = 0, worstAt = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = std::make_unique<BenchRuntime>(options);
+        if (!b->ok) {
+            state.SkipWithError("no offscreen GL context");
+            return;
+        }
+        state.ResumeTiming();
+        b->runtime->loadSceneNow("Showcase");
+        for (int i = 0; i < 120; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            b->runtime->frame(1.0f / 60.0f);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (i == 0) first = std::max(first, ms);
+            if (i > 0 && ms > worst) worst = ms, worstAt = i;
+        }
+        state.PauseTiming();
+        b.reset();
+        state.ResumeTiming();
+    }
+    state.counters["firstFrameMs"] = first;
+    state.counters["worstLaterFrameMs"] = worst;
+    state.counters["worstLaterFrame"] = worstAt;
+}
+BENCHMARK(UiShowcaseFirst120Frames)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void TextShapeLine(benchmark::State& state) {
     static FontLibrary fonts;

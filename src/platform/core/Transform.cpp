@@ -86,25 +86,34 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
 
 void Transform::markChanged() {
     hasChanged = true;
-    worldDirty_ = true;
+    world_[3][3] = 0;  // stale
     if (staticUsers_ > 0) owner_.scene().staticMoved();
     for (Transform* c : children_) c->markChanged();
 }
 
 void Transform::updateWorld() const {
-    const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                       glm::scale(Mat4(1), localScale_);
+    // Translation · rotation · scale written out, and the parent's affine matrix applied by hand:
+    // a quarter of the work of general 4 × 4 products, and this runs for every moved object.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const Vec3 c0 = r[0] * localScale_.x, c1 = r[1] * localScale_.y, c2 = r[2] * localScale_.z;
     if (parent_) {
-        if (parent_->worldDirty_) parent_->updateWorld();
-        world_ = parent_->world_ * local;
+        if (parent_->worldStale()) parent_->updateWorld();
+        const Mat4& p = parent_->world_;
+        const glm::mat3 pr(p);
+        world_[0] = Vec4(pr * c0, 0);
+        world_[1] = Vec4(pr * c1, 0);
+        world_[2] = Vec4(pr * c2, 0);
+        world_[3] = Vec4(pr * localPosition_ + Vec3(p[3]), 1);
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = parent_->worldScale_ * localScale_;
     } else {
-        world_ = local;
+        world_[0] = Vec4(c0, 0);
+        world_[1] = Vec4(c1, 0);
+        world_[2] = Vec4(c2, 0);
+        world_[3] = Vec4(localPosition_, 1);
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
-    worldDirty_ = false;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
@@ -129,13 +138,13 @@ Vec3 Transform::position() const {
 
 Quat Transform::rotation() const {
     if (!parent_) return localRotation_;
-    if (worldDirty_) updateWorld();
+    if (worldStale()) updateWorld();
     return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
     if (!parent_) return localScale_;
-    if (worldDirty_) updateWorld();
+    if (worldStale()) updateWorld();
     return worldScale_;
 }
 
@@ -157,7 +166,7 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
 }
 
 const Mat4& Transform::localToWorldMatrix() const {
-    if (worldDirty_) updateWorld();
+    if (worldStale()) updateWorld();
     return world_;
 }
 

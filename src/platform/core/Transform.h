@@ -89,10 +89,11 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     int staticUsers_ = 0;
-    // World values, valid while worldDirty_ is false. Clean implies every ancestor is clean, so a
-    // dirty transform's whole subtree is dirty too.
-    mutable bool worldDirty_ = true;
-    mutable Mat4 world_{1};
+    // World values, valid while the matrix is fresh. Fresh implies every ancestor is fresh, so a
+    // stale transform's whole subtree is stale too. Staleness is marked in the matrix's corner (1 in
+    // every affine matrix), so that culling reads one cache line per transform.
+    bool worldStale() const { return world_[3][3] != 1.0f; }
+    alignas(64) mutable Mat4 world_{0};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1, 1, 1};
 };

@@ -69,14 +69,14 @@ void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
     primitive_.reset();
     editable_ = std::move(mesh);
     mesh_ = editable_;
-    if (static_) changedWhileDrawn();
+    changedWhileDrawn();
 }
 
 void MeshRenderer::setPrimitive(Mesh::Primitive kind) {
     primitive_ = kind;
     editable_.reset();
     mesh_ = Mesh::primitive(kind);
-    if (static_) changedWhileDrawn();
+    changedWhileDrawn();
 }
 
 Bounds MeshRenderer::bounds() const {

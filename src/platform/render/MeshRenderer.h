@@ -38,7 +38,7 @@ public:
 
 private:
     friend class RenderSystem;
-    // Tells the render system that what it keeps about this renderer (static bounds) is stale.
+    // Tells the render system that what it keeps about this renderer (mesh, static bounds) is stale.
     void changedWhileDrawn();
 
     Material material_;

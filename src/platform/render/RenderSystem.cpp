@@ -28,7 +28,7 @@ void removeFrom(std::vector<T*>& list, T* item) {
     std::erase(list, item);
 }
 
-bool drawable(const MeshRenderer& r) { return r.mesh() && !r.mesh()->triangles().empty(); }
+bool drawable(const Mesh* mesh) { return mesh && !mesh->triangles().empty(); }
 
 }  // namespace
 
@@ -55,9 +55,9 @@ void RenderSystem::setBackend(std::unique_ptr<RenderBackend> backend) { backend_
 void RenderSystem::add(MeshRenderer* r) {
     if (r->slot_ >= 0) return;
     r->registeredStatic_ = r->static_;
-    std::vector<MeshRenderer*>& list = r->static_ ? static_ : dynamic_;
+    std::vector<Entry>& list = r->static_ ? static_ : dynamic_;
     r->slot_ = static_cast<int>(list.size());
-    list.push_back(r);
+    list.push_back({r, &r->transform(), r->mesh_.get()});
     if (r->static_) {
         r->transform().addStaticUser();
         staticTreeStale_ = true;
@@ -66,11 +66,10 @@ void RenderSystem::add(MeshRenderer* r) {
 
 void RenderSystem::remove(MeshRenderer* r) {
     if (r->slot_ < 0) return;
-    std::vector<MeshRenderer*>& list = r->registeredStatic_ ? static_ : dynamic_;
+    std::vector<Entry>& list = r->registeredStatic_ ? static_ : dynamic_;
     // Swapped out, so that unloading a city of renderers stays linear.
-    MeshRenderer* last = list.back();
-    list[static_cast<std::size_t>(r->slot_)] = last;
-    last->slot_ = r->slot_;
+    list[static_cast<std::size_t>(r->slot_)] = list.back();
+    list[static_cast<std::size_t>(r->slot_)].renderer->slot_ = r->slot_;
     list.pop_back();
     r->slot_ = -1;
     if (r->registeredStatic_) {
@@ -110,10 +109,10 @@ void RenderSystem::refreshStaticTree() {
     treeItems_.clear();
     std::vector<Bounds> boxes;
     boxes.reserve(static_.size());
-    for (MeshRenderer* r : static_) {
-        if (!drawable(*r)) continue;
-        treeItems_.push_back(r);
-        boxes.push_back(r->mesh_->bounds().transformed(r->transform().localToWorldMatrix()));
+    for (const Entry& e : static_) {
+        if (!drawable(e.mesh)) continue;
+        treeItems_.push_back(e.renderer);
+        boxes.push_back(e.mesh->bounds().transformed(e.transform->localToWorldMatrix()));
     }
     staticTree_.build(boxes);
 }
@@ -127,13 +126,14 @@ std::uint32_t RenderSystem::materialKey(MeshRenderer& r) {
     return r.materialKey_;
 }
 
-void RenderSystem::see(MeshRenderer& r, const Mat4& model, const Vec3& eye, bool batch) {
-    if (!r.visible_) {
-        r.visible_ = true;
-        r.seenSlot_ = static_cast<int>(seen_.size());
-        seen_.push_back(&r);
-    }
-    if (!batch) return;
+void RenderSystem::see(MeshRenderer& r) {
+    if (r.visible_) return;
+    r.visible_ = true;
+    r.seenSlot_ = static_cast<int>(seen_.size());
+    seen_.push_back(&r);
+}
+
+void RenderSystem::addItem(MeshRenderer& r, const Mat4& model, const Vec3& eye) {
     const bool transparent = r.material_.transparent();
     const Vec3 d = Vec3(model[3]) - eye;
     items_.push_back({r.mesh_.get(), transparent ? 0 : materialKey(r), transparent,
@@ -158,12 +158,15 @@ void RenderSystem::cullAndBatch(Camera& camera, CameraView& view, const Vec2& sc
     staticTree_.query(frustum, treeHits_);
     for (std::uint32_t id : treeHits_) {
         MeshRenderer& r = *treeItems_[id];
-        see(r, r.transform().localToWorldMatrix(), view.position, batch);
+        see(r);
+        if (batch) addItem(r, r.transform().localToWorldMatrix(), view.position);
     }
-    for (MeshRenderer* r : dynamic_) {
-        if (!drawable(*r)) continue;
-        const Mat4& model = r->transform().localToWorldMatrix();
-        if (frustum.intersects(r->mesh_->bounds().transformed(model))) see(*r, model, view.position, batch);
+    for (const Entry& e : dynamic_) {
+        if (!drawable(e.mesh)) continue;
+        const Mat4& model = e.transform->localToWorldMatrix();
+        if (!frustum.intersects(e.mesh->bounds().transformed(model))) continue;
+        see(*e.renderer);
+        if (batch) addItem(*e.renderer, model, view.position);
     }
     if (!batch) return;
 

@@ -78,7 +78,8 @@ private:
         std::size_t operator()(const Material& m) const;
     };
     void cullAndBatch(Camera& camera, CameraView& view, const Vec2& screen, bool batch);
-    void see(MeshRenderer& r, const Mat4& model, const Vec3& eye, bool batch);
+    void see(MeshRenderer& r);
+    void addItem(MeshRenderer& r, const Mat4& model, const Vec3& eye);
     void forgetSeen();
     void refreshStaticTree();
     std::uint32_t materialKey(MeshRenderer& r);
@@ -89,9 +90,16 @@ private:
     UiDrawSource* ui_ = nullptr;
     RenderOverlay* overlay_ = nullptr;
     std::function<void()> present_;
-    std::vector<MeshRenderer*> dynamic_;  // tested one by one
-    std::vector<MeshRenderer*> static_;   // culled through staticTree_
-    std::vector<MeshRenderer*> seen_;     // those whose visible flag is set
+    // What culling reads of a renderer, side by side, so that a frame over thousands of them touches
+    // little more than their transforms' matrices.
+    struct Entry {
+        MeshRenderer* renderer;
+        const Transform* transform;
+        const Mesh* mesh;  // null or without triangles: nothing to draw
+    };
+    std::vector<Entry> dynamic_;       // tested one by one
+    std::vector<Entry> static_;        // culled through staticTree_
+    std::vector<MeshRenderer*> seen_;  // those whose visible flag is set
     BoundsTree staticTree_;
     std::vector<MeshRenderer*> treeItems_;  // the renderer of each item of staticTree_
     std::vector<std::uint32_t> treeHits_;

@@ -46,6 +46,15 @@ const ShapedText& Text::shaped(UiSystem& ui, float scale, float width) {
     return shaped_;
 }
 
+void Text::warm(UiSystem& ui) {
+    const RectTransform* rt = rectTransform();
+    if (!rt || text.empty() || fontSize <= 0) return;
+    const ShapedText& s = shaped(ui, ui.textScaleFor(*this), rt->rect().size.x);
+    for (const ShapedLine& line : s.lines)
+        for (const ShapedGlyph& g : line.glyphs)
+            if (g.face) ui.atlas().glyph(*g.face, g.glyph, static_cast<int>(s.fontSize));
+}
+
 void Text::draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) {
     if (text.empty() || fontSize <= 0) return;
     const float scale = ui.textScaleFor(*this);

@@ -48,6 +48,9 @@ public:
     // The layout at a given screen scale (pixels per reference unit), shaped again only on change.
     // Its size is the font size at that scale, or the canvas's minimum text size if that is larger.
     const ShapedText& shaped(UiSystem& ui, float scale, float width);
+    // Shapes the text as it would be drawn now and puts its glyphs in the atlas, so that its first
+    // draw finds everything ready (called while a scene loads, for inactive texts too).
+    void warm(UiSystem& ui);
 
 private:
     float minPixels() const;

@@ -2,7 +2,9 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -24,6 +26,21 @@ void UiSystem::beginFrame() {
 }
 
 void UiSystem::sceneUnloading() { fingers_.clear(); }
+
+void UiSystem::sceneLoaded() {
+    // Headless runs never draw the canvas, so they skip the cost.
+    const RenderSystem* render = runtime_.system<RenderSystem>();
+    if (render && render->hasBackend()) warmTexts();
+}
+
+int UiSystem::warmTexts() {
+    int warmed = 0;
+    for (Text* text : runtime_.scene().findObjectsOfType<Text>(true)) {
+        text->warm(*this);
+        ++warmed;
+    }
+    return warmed;
+}
 
 void UiSystem::addCanvas(Canvas& canvas) {
     removeCanvas(canvas);

@@ -33,6 +33,8 @@ public:
     // Dispatches the input system's finger events of this frame (runs after the window's events).
     void beginFrame() override;
     void sceneUnloading() override;
+    // Warms the scene's texts when frames are drawn (see warmTexts).
+    void sceneLoaded() override;
     const UiDrawList& buildUiDrawList(const Vec2& screenSize) override;
     const UiDrawList& drawList() const { return list_; }
 
@@ -50,6 +52,10 @@ public:
     // Canvases announce themselves while enabled.
     void addCanvas(Canvas& canvas);
     void removeCanvas(Canvas& canvas);
+
+    // Loads the fonts, shapes every text of the scene (inactive ones too) and rasterises their
+    // glyphs, so that the first frames do not stall on text. Returns the texts warmed.
+    int warmTexts();
 
     FontLibrary& fonts() { return fonts_; }
     TextShaper& shaper() { return shaper_; }
