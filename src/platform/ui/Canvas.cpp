@@ -9,7 +9,7 @@
 #include <algorithm>
 
 void Canvas::describe(Fields& f) {
-    f("referenceResolution", referenceResolution)("sortingOrder", sortingOrder);
+    f("referenceResolution", referenceResolution, Limit::positive())("sortingOrder", sortingOrder);
 }
 
 void Canvas::onEnable() {

@@ -10,7 +10,8 @@
 void Image::describe(Fields& f) {
     Graphic::describe(f);
     f("sprite", sprite)("imageType", imageType)("fillMethod", fillMethod)("fillOrigin", fillOrigin)(
-        "fillAmount", fillAmount)("fillClockwise", fillClockwise)("preserveAspect", preserveAspect);
+        "fillAmount", fillAmount, Limit::range(0, 1))("fillClockwise", fillClockwise)("preserveAspect",
+                                                                                      preserveAspect);
 }
 
 void Image::setSprite(std::string name) { sprite = std::move(name); }

@@ -10,8 +10,8 @@
 
 void Text::describe(Fields& f) {
     Graphic::describe(f);
-    f("text", text)("fontSize", fontSize)("alignment", alignment)("wrap", wrap)("language", language)(
-        "lineSpacing", lineSpacing);
+    f("text", text)("fontSize", fontSize, Limit::positive())("alignment", alignment)("wrap", wrap)(
+        "language", language)("lineSpacing", lineSpacing);
 }
 
 const ShapedText& Text::shaped(UiSystem& ui, float scale, float width) {
