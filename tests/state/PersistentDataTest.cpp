@@ -67,7 +67,11 @@ TEST(PersistentSingleton, ADuplicateArrivingWithAReloadedSceneRemovesItsOwnObjec
     // Raising an event with no handlers of its own meets the built-in one and does nothing.
     int paused = 0;
     _EventManager::OnGamePaused.raise(true);
-    _EventManager::OnGamePaused += [&](bool value) { paused += value ? 1 : 0; };
+    const auto id = _EventManager::OnGamePaused.add([&](bool value) { paused += value ? 1 : 0; });
+    _EventManager::OnGamePaused.raise(true);
+    EXPECT_EQ(paused, 1);
+    // `paused` dies with this test: the handler must not stay in the static event.
+    EXPECT_TRUE(_EventManager::OnGamePaused.remove(id));
     _EventManager::OnGamePaused.raise(true);
     EXPECT_EQ(paused, 1);
     _EventManager::_instance.reset();

@@ -10,9 +10,11 @@
 AudioSource::~AudioSource() { release(); }
 
 void AudioSource::describe(Fields& f) {
-    f("clip", clip_)("playOnAwake", playOnAwake)("loop", loop)("mute", mute)("volume", volume)(
-        "pitch", pitch)("spatialBlend", spatialBlend)("minDistance", minDistance)("maxDistance", maxDistance)(
-        "rolloffMode", rolloffMode)("rolloffCurve", rolloffCurve)("dopplerLevel", dopplerLevel);
+    f("clip", clip_)("playOnAwake", playOnAwake)("loop", loop)("mute", mute)(
+        "volume", volume, Limit::range(0, 1))("pitch", pitch, Limit::positive())(
+        "spatialBlend", spatialBlend, Limit::range(0, 1))("minDistance", minDistance, Limit::positive())(
+        "maxDistance", maxDistance, Limit::positive())("rolloffMode", rolloffMode)(
+        "rolloffCurve", rolloffCurve)("dopplerLevel", dopplerLevel, Limit::nonNegative());
 }
 
 void AudioSource::awake() {

@@ -23,10 +23,26 @@ nlohmann::json Assets::readJson(const fs::path& file) const {
     if (!in) throw SceneError(displayPath(file) + ": cannot open the file");
     std::stringstream text;
     text << in.rdbuf();
+    return parseJson(text.str(), displayPath(file));
+}
+
+nlohmann::json Assets::parseJson(const std::string& text, const std::string& shown) {
+    // Deeper documents would overflow the stack in the recursive copies and comparisons of the
+    // JSON library; no scene comes near this.
+    auto limitDepth = [&shown](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > kMaxJsonDepth)
+            throw SceneError(shown + ": invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) +
+                             " levels");
+        return true;
+    };
     try {
-        return nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SceneError(displayPath(file) + ": invalid JSON: " + e.what());
+        return nlohmann::json::parse(text, limitDepth);
+    } catch (const nlohmann::json::exception& e) {
+        // Parse errors and numbers too large for a double ("1e999") alike.
+        std::string what = e.what();
+        if (const auto end = what.find("] "); what.front() == '[' && end != std::string::npos)
+            what.erase(0, end + 2);
+        throw SceneError(shown + ": invalid JSON: " + what);
     }
 }
 
@@ -42,11 +58,14 @@ void Assets::indexScenes() {
         try {
             doc = readJson(file);
         } catch (const SceneError& e) {
-            // Still listed under its file name, so that loading it reports the real problem.
-            scenes_.emplace(file.stem().string(), file);
+            skipped_[file.stem().string()] = {file, e.what()};
             continue;
         }
-        if (!doc.is_object() || !doc.contains("scene") || !doc["scene"].is_string()) continue;
+        if (!doc.is_object() || !doc.contains("scene") || !doc["scene"].is_string()) {
+            skipped_[file.stem().string()] = {file,
+                                              displayPath(file) + ": a scene file needs a \"scene\" name"};
+            continue;
+        }
         const std::string name = doc["scene"].get<std::string>();
         if (!scenes_.emplace(name, file).second)
             Log::error("{}: scene \"{}\" is also declared by {}; that one is used", displayPath(file), name,
@@ -54,15 +73,30 @@ void Assets::indexScenes() {
     }
 }
 
+void Assets::reportSkippedScenes(const std::string& except) {
+    for (auto& [stem, skipped] : skipped_) {
+        if (skipped.reported || stem == except) continue;
+        skipped.reported = true;
+        Log::error("{}; the file is skipped", skipped.error);
+    }
+}
+
 std::optional<fs::path> Assets::sceneFile(const std::string& sceneName) {
     if (!scenesIndexed_) indexScenes();
     auto it = scenes_.find(sceneName);
-    if (it == scenes_.end()) return std::nullopt;
-    return it->second;
+    if (it != scenes_.end()) {
+        reportSkippedScenes("");
+        return it->second;
+    }
+    // A bad file named like the wanted scene is probably it: loading it reports its own error.
+    reportSkippedScenes(sceneName);
+    if (auto bad = skipped_.find(sceneName); bad != skipped_.end()) return bad->second.file;
+    return std::nullopt;
 }
 
 std::vector<std::string> Assets::sceneNames() {
     if (!scenesIndexed_) indexScenes();
+    reportSkippedScenes("");
     std::vector<std::string> out;
     for (auto& [name, file] : scenes_) out.push_back(name);
     return out;

@@ -38,17 +38,30 @@ public:
 
     // Parses a JSON file; throws SceneError naming the file (and the line of a syntax error).
     nlohmann::json readJson(const std::filesystem::path& file) const;
+    // Parses JSON text shown as `shown` in messages; throws SceneError on bad text, on a number that
+    // does not fit and on nesting deeper than kMaxJsonDepth.
+    static nlohmann::json parseJson(const std::string& text, const std::string& shown);
+    static constexpr int kMaxJsonDepth = 128;
     // The path as messages show it: "assets/scenes/Boot.json".
     std::string displayPath(const std::filesystem::path& file) const;
 
 private:
     void indexScenes();
     void indexTemplates();
+    // Logs, once each, the scene files the index had to skip, except the one named `except`.
+    void reportSkippedScenes(const std::string& except);
+
+    struct SkippedScene {
+        std::filesystem::path file;
+        std::string error;
+        bool reported = false;
+    };
 
     std::filesystem::path root_;
     bool scenesIndexed_ = false;
     bool templatesIndexed_ = false;
     std::map<std::string, std::filesystem::path> scenes_;
+    std::map<std::string, SkippedScene> skipped_;  // by file name without extension
     std::map<std::string, std::filesystem::path> templateFiles_;
     std::map<std::string, std::shared_ptr<const Template>> templates_;
 };

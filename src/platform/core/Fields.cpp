@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 void FieldContext::fail(const std::string& what) const { throw SceneError(location() + ": " + what); }
 
@@ -24,6 +26,17 @@ std::string FieldContext::location() const {
         out += "'";
     }
     return out;
+}
+
+std::string Limit::rule() const {
+    using fields_detail::numberText;
+    const bool noMax = std::isinf(max);
+    if (noMax && min == 0) return minIncluded ? "must not be negative" : "must be above 0";
+    if (noMax) return (minIncluded ? "must be at least " : "must be above ") + numberText(min);
+    if (minIncluded && maxIncluded) return "must be " + numberText(min) + " to " + numberText(max);
+    if (!minIncluded && !maxIncluded) return "must be between " + numberText(min) + " and " + numberText(max);
+    return fmt::format("must be {} {} and {} {}", minIncluded ? "at least" : "above", numberText(min),
+                       maxIncluded ? "at most" : "below", numberText(max));
 }
 
 std::vector<std::string> Fields::unclaimedKeys(const std::set<std::string>& ignore) const {
@@ -57,6 +70,16 @@ std::string typeName(FieldContext& context, const std::type_info& type) {
 
 std::string indexLabel(std::size_t index) { return fmt::format("[{}]", index); }
 
+std::string numberText(double value) { return fmt::format("{}", value); }
+
+float finiteFloat(const Json& j, FieldContext& c) {
+    if (!j.is_number()) c.fail("expected a number, got " + kindOf(j));
+    const double value = j.get<double>();
+    if (!std::isfinite(value) || std::abs(value) > std::numeric_limits<float>::max())
+        c.fail("the number " + numberText(value) + " is out of range");
+    return static_cast<float>(value);
+}
+
 void readFloats(const Json& j, float* out, std::size_t minCount, std::size_t maxCount, FieldContext& c) {
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount) {
         const std::string count =
@@ -65,7 +88,7 @@ void readFloats(const Json& j, float* out, std::size_t minCount, std::size_t max
     }
     for (std::size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) c.fail("expected a list of numbers, item " + std::to_string(i) + " is " + kindOf(j[i]));
-        out[i] = j[i].get<float>();
+        out[i] = finiteFloat(j[i], c);
     }
 }
 
@@ -175,7 +198,7 @@ void FieldCodec<HandlerBinding>::read(const Json& j, HandlerBinding& v, FieldCon
             FieldCodec<int>::read(arg, value, c);
             v.argument_ = value;
         } else if (arg.is_number_float()) {
-            v.argument_ = arg.get<float>();
+            v.argument_ = fields_detail::finiteFloat(arg, c);
         } else if (arg.is_boolean()) {
             v.argument_ = arg.get<bool>();
         } else if (arg.is_string()) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -63,6 +64,27 @@ public:
     std::vector<std::string> fieldPath;
 };
 
+// What a number field may hold, declared once with the field. Every number field is also finite.
+struct Limit {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool minIncluded = true;
+    bool maxIncluded = true;
+
+    static constexpr Limit positive() { return {0, std::numeric_limits<double>::infinity(), false, true}; }
+    static constexpr Limit nonNegative() { return {0, std::numeric_limits<double>::infinity(), true, true}; }
+    // min..max, both included.
+    static constexpr Limit range(double min, double max) { return {min, max, true, true}; }
+    // Strictly between min and max (a field of view: openRange(0, 180)).
+    static constexpr Limit openRange(double min, double max) { return {min, max, false, false}; }
+
+    bool allows(double v) const {
+        return (minIncluded ? v >= min : v > min) && (maxIncluded ? v <= max : v < max);
+    }
+    // "must be above 0", "must be between 0 and 180", ...
+    std::string rule() const;
+};
+
 // The visitor a component's describe() runs over its fields and handlers:
 //   void ParkIt::describe(Fields& f) { f("CountDown", CountDown)("greenLine", greenLine); }
 // The same declaration reads scene data, writes copies and finds handlers for button bindings.
@@ -75,6 +97,10 @@ public:
 
     template <class T>
     Fields& operator()(const char* name, T& value);
+    // A number field (or a vector or list of numbers) with what it may hold, checked as it is read:
+    //   f("radius", radius, Limit::positive())("fieldOfView", fieldOfView, Limit::openRange(0, 180));
+    template <class T>
+    Fields& operator()(const char* name, T& value, const Limit& limit);
 
     template <class C>
     Fields& handler(const char* name, void (C::*method)());
@@ -103,6 +129,9 @@ private:
         return dynamic_cast<C*>(self_);
     }
 
+    template <class T>
+    Fields& field(const char* name, T& value, const Limit* limit);
+
     Mode mode_;
     FieldContext& context_;
     Json& data_;
@@ -118,6 +147,10 @@ struct FieldCodec;
 
 namespace fields_detail {
 std::string kindOf(const Json& value);
+// A number as messages show it: "0.5", "-3", "1e+30".
+std::string numberText(double value);
+// A JSON number as a float; fails when it is not one or does not fit one.
+float finiteFloat(const Json& j, FieldContext& c);
 std::string typeName(FieldContext& context, const std::type_info& type);
 template <class T>
 concept Describable = requires(T& t, Fields& f) { t.describe(f); };
@@ -157,7 +190,12 @@ template <class T>
 struct FieldCodec<T> {
     static void read(const Json& j, T& v, FieldContext& c) {
         if (!j.is_number()) c.fail("expected a number, got " + fields_detail::kindOf(j));
-        v = j.get<T>();
+        if constexpr (std::is_same_v<T, float>) {
+            v = fields_detail::finiteFloat(j, c);
+        } else {
+            v = j.get<T>();
+            if (!std::isfinite(v)) c.fail("expected a finite number");
+        }
     }
     static Json write(const T& v, FieldContext&) { return v; }
 };
@@ -330,14 +368,69 @@ struct FieldCodec<std::shared_ptr<const Template>> {
     static Json write(const std::shared_ptr<const Template>& v, FieldContext& c);
 };
 
+namespace fields_detail {
+template <class T>
+struct IsGlmVec : std::false_type {};
+template <glm::length_t N>
+struct IsGlmVec<glm::vec<N, float, glm::defaultp>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+// Whether a field type is a number, a vector of numbers or a list of those.
+template <class T>
+constexpr bool numbersOnly() {
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+        return true;
+    else if constexpr (IsGlmVec<T>::value)
+        return true;
+    else if constexpr (IsVector<T>::value)
+        return numbersOnly<typename T::value_type>();
+    else
+        return false;
+}
+template <class T>
+inline constexpr bool kNumbers = numbersOnly<T>();
+
+template <class T, class F>
+void forEachNumber(const T& value, F&& f) {
+    if constexpr (std::is_arithmetic_v<T>) {
+        f(static_cast<double>(value));
+    } else if constexpr (IsGlmVec<T>::value) {
+        for (glm::length_t i = 0; i < T::length(); ++i) f(static_cast<double>(value[i]));
+    } else {
+        for (const auto& item : value) forEachNumber(item, f);
+    }
+}
+}  // namespace fields_detail
+
 template <class T>
 Fields& Fields::operator()(const char* name, T& value) {
+    return field(name, value, nullptr);
+}
+
+template <class T>
+Fields& Fields::operator()(const char* name, T& value, const Limit& limit) {
+    static_assert(fields_detail::kNumbers<T>, "a limit belongs on a field of numbers");
+    return field(name, value, &limit);
+}
+
+template <class T>
+Fields& Fields::field(const char* name, T& value, const Limit* limit) {
     if (mode_ == Mode::Read) {
         auto it = data_.find(name);
         if (it != data_.end()) {
             claimed_.insert(name);
             context_.fieldPath.push_back(name);
             FieldCodec<T>::read(*it, value, context_);
+            if constexpr (fields_detail::kNumbers<T>) {
+                if (limit)
+                    fields_detail::forEachNumber(value, [&](double v) {
+                        if (!limit->allows(v))
+                            context_.fail(limit->rule() + ", got " + fields_detail::numberText(v));
+                    });
+            }
             context_.fieldPath.pop_back();
         }
     } else if (mode_ == Mode::Write) {

@@ -7,6 +7,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -278,9 +280,11 @@ public:
 
     int layerOf(const Json& v) {
         if (v.is_number_integer()) {
-            const int layer = v.get<int>();
-            if (layer < 0 || layer > 31) fail("\"layer\" must be 0..31");
-            return layer;
+            // Compared as the JSON library's own integer, so that 4294967296 does not wrap to 0.
+            if (v.is_number_unsigned() ? v.get<std::uint64_t>() > 31
+                                       : v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 31)
+                fail("\"layer\" must be 0..31");
+            return v.get<int>();
         }
         if (v.is_string()) {
             const std::string name = v.get<std::string>();
@@ -306,7 +310,15 @@ public:
             float r[4] = {0, 0, 0, 1};
             fields_detail::readFloats(desc["rotation"], r, 3, 4, *this);
             // Three values are Euler degrees; four are an exact quaternion (x, y, z, w), used by copies.
-            t.setLocalRotation(desc["rotation"].size() == 3 ? math::fromEuler({r[0], r[1], r[2]}) : Quat(r[3], r[0], r[1], r[2]));
+            if (desc["rotation"].size() == 3) {
+                t.setLocalRotation(math::fromEuler({r[0], r[1], r[2]}));
+            } else {
+                const Quat q(r[3], r[0], r[1], r[2]);
+                const float length = glm::length(q);
+                if (!std::isfinite(length) || length < 1e-6f)
+                    fail("four rotation numbers must be a quaternion (x, y, z, w)");
+                t.setLocalRotation(q / length);
+            }
         }
         if (desc.contains("scale")) {
             Vec3 s;
@@ -422,7 +434,9 @@ public:
             if (!includes.is_array()) fail("\"include\" must be a list of file names");
             for (const Json& inc : includes) {
                 if (!inc.is_string()) fail("\"include\" must be a list of file names");
-                const fs::path target = fs::weakly_canonical(path.parent_path() / inc.get<std::string>());
+                std::error_code ec;
+                const fs::path target = fs::weakly_canonical(path.parent_path() / inc.get<std::string>(), ec);
+                if (ec) fail("cannot include \"" + inc.get<std::string>() + "\": " + ec.message());
                 if (visiting.count(target)) fail("include cycle through " + inc.get<std::string>());
                 visiting.insert(target);
                 Json included = runtime_.assets().readJson(target);
@@ -444,6 +458,19 @@ public:
     }
 };
 
+// Whatever a bad file makes go wrong below the loader's own checks (the JSON library's type and
+// range errors, the file system, memory) still ends as one SceneError naming where it happened.
+template <class Build>
+auto guarded(BuildSession& session, Build build) {
+    try {
+        return build();
+    } catch (const SceneError&) {
+        throw;
+    } catch (const std::exception& e) {
+        session.fail(std::string("cannot be read (") + e.what() + ")");
+    }
+}
+
 } // namespace
 
 LoadedScene SceneLoader::loadFile(const fs::path& file) {
@@ -454,43 +481,50 @@ LoadedScene SceneLoader::loadFile(const fs::path& file) {
 LoadedScene SceneLoader::loadDocument(const Json& document, const std::string& displayName, const fs::path& baseDir) {
     BuildSession session(runtime_);
     session.file = displayName;
-    LoadedScene out;
-    out.file = displayName;
-    if (!document.is_object() || !document.contains("scene") || !document["scene"].is_string())
-        session.fail("a scene file needs a \"scene\" name");
-    out.name = document["scene"].get<std::string>();
-    std::set<fs::path> visiting;
-    // The display name stands in for the file, so includes resolve against baseDir.
-    const fs::path self = fs::weakly_canonical(baseDir / fs::path(displayName).filename());
-    visiting.insert(self);
-    session.addFile(self, document, visiting, out.sections, true);
-    session.file = displayName;
-    session.finish();
-    out.objects = session.takeObjects();
-    return out;
+    return guarded(session, [&] {
+        LoadedScene out;
+        out.file = displayName;
+        if (!document.is_object() || !document.contains("scene") || !document["scene"].is_string())
+            session.fail("a scene file needs a \"scene\" name");
+        out.name = document["scene"].get<std::string>();
+        std::set<fs::path> visiting;
+        // The display name stands in for the file, so includes resolve against baseDir.
+        std::error_code ec;
+        const fs::path self = fs::weakly_canonical(baseDir / fs::path(displayName).filename(), ec);
+        visiting.insert(self);
+        session.addFile(self, document, visiting, out.sections, true);
+        session.file = displayName;
+        session.finish();
+        out.objects = session.takeObjects();
+        return out;
+    });
 }
 
 std::vector<std::unique_ptr<GameObject>> SceneLoader::buildTemplate(const Template& source, Transform* parent) {
     BuildSession session(runtime_);
     session.pushFile(source.file());
-    GameObject* root = nullptr;
-    for (const Json& desc : source.objects()) {
-        GameObject* made = session.addObject(desc, "", "", nullptr, nullptr);
-        if (!root) root = made;
-    }
-    session.finish();
-    auto objects = session.takeObjects();
-    if (parent && root) root->transform().setParent(parent, false);
-    return objects;
+    return guarded(session, [&] {
+        GameObject* root = nullptr;
+        for (const Json& desc : source.objects()) {
+            GameObject* made = session.addObject(desc, "", "", nullptr, nullptr);
+            if (!root) root = made;
+        }
+        session.finish();
+        auto objects = session.takeObjects();
+        if (parent && root) root->transform().setParent(parent, false);
+        return objects;
+    });
 }
 
 std::vector<std::unique_ptr<GameObject>> SceneLoader::copyObject(GameObject& original, Transform* parent) {
     BuildSession session(runtime_);
     session.pushFile("copy of '" + original.name() + "'");
-    const Json list = session.describeCopy(original);
-    for (const Json& desc : list) session.addObject(desc, "", "", nullptr, nullptr);
-    session.finish();
-    auto objects = session.takeObjects();
-    if (parent && !objects.empty()) objects.front()->transform().setParent(parent, false);
-    return objects;
+    return guarded(session, [&] {
+        const Json list = session.describeCopy(original);
+        for (const Json& desc : list) session.addObject(desc, "", "", nullptr, nullptr);
+        session.finish();
+        auto objects = session.takeObjects();
+        if (parent && !objects.empty()) objects.front()->transform().setParent(parent, false);
+        return objects;
+    });
 }

@@ -48,7 +48,7 @@ void Collider::shapeChanged() {
 
 void BoxCollider::describe(Fields& f) {
     Collider::describe(f);
-    f("size", size_);
+    f("size", size_, Limit::positive());
 }
 
 void BoxCollider::setSize(const Vec3& s) {
@@ -58,7 +58,7 @@ void BoxCollider::setSize(const Vec3& s) {
 
 void SphereCollider::describe(Fields& f) {
     Collider::describe(f);
-    f("radius", radius_);
+    f("radius", radius_, Limit::positive());
 }
 
 void SphereCollider::setRadius(float r) {
@@ -68,7 +68,8 @@ void SphereCollider::setRadius(float r) {
 
 void CapsuleCollider::describe(Fields& f) {
     Collider::describe(f);
-    f("radius", radius_)("height", height_)("direction", direction_);
+    f("radius", radius_, Limit::positive())("height", height_, Limit::positive())("direction", direction_,
+                                                                                  Limit::range(0, 2));
 }
 
 void CapsuleCollider::setRadius(float r) {

@@ -25,8 +25,9 @@ const std::string& Collision::tag() const {
 Transform* Collision::transform() const { return gameObject ? &gameObject->transform() : nullptr; }
 
 void WheelFrictionCurve::describe(Fields& f) {
-    f("extremumSlip", extremumSlip)("extremumValue", extremumValue)("asymptoteSlip", asymptoteSlip)(
-        "asymptoteValue", asymptoteValue)("stiffness", stiffness);
+    f("extremumSlip", extremumSlip, Limit::nonNegative())("extremumValue", extremumValue)(
+        "asymptoteSlip", asymptoteSlip, Limit::nonNegative())("asymptoteValue", asymptoteValue)(
+        "stiffness", stiffness, Limit::nonNegative());
 }
 
 float WheelFrictionCurve::evaluate(float slip) const {

@@ -12,16 +12,10 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::describe(Fields& f) {
-    f("mass", mass_)("drag", drag_)("angularDrag", angularDrag_)("useGravity", useGravity_)(
+    f("mass", mass_, Limit::positive())("drag", drag_, Limit::nonNegative())(
+        "angularDrag", angularDrag_, Limit::nonNegative())("useGravity", useGravity_)(
         "isKinematic", kinematic_)("interpolate", interpolate_)("constraints", constraints_)(
         "centerOfMass", centerOfMass_)("velocity", velocity_)("angularVelocity", angularVelocity_);
-    if (f.mode() == Fields::Mode::Read) {
-        if (!std::isfinite(mass_) || mass_ <= 0) {
-            Log::error("{}: Rigidbody mass must be positive, got {}; 1 used", f.context().location(), mass_);
-            mass_ = 1;
-        }
-        if (!finite(centerOfMass_)) centerOfMass_ = Vec3(0);
-    }
 }
 
 void Rigidbody::onEnable() {

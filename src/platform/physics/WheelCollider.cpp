@@ -11,10 +11,11 @@ WheelCollider::~WheelCollider() {
 }
 
 void WheelCollider::describe(Fields& f) {
-    f("radius", radius)("mass", mass)("wheelDampingRate", wheelDampingRate)(
-        "suspensionDistance", suspensionDistance)("suspensionSpring", suspensionSpring)(
+    f("radius", radius, Limit::positive())("mass", mass, Limit::positive())(
+        "wheelDampingRate", wheelDampingRate, Limit::nonNegative())(
+        "suspensionDistance", suspensionDistance, Limit::nonNegative())("suspensionSpring", suspensionSpring)(
         "forwardFriction", forwardFriction)("sidewaysFriction", sidewaysFriction)("motorTorque", motorTorque)(
-        "brakeTorque", brakeTorque)("steerAngle", steerAngle);
+        "brakeTorque", brakeTorque, Limit::nonNegative())("steerAngle", steerAngle);
 }
 
 void WheelCollider::onEnable() {

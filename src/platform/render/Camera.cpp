@@ -8,8 +8,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 void Camera::describe(Fields& f) {
-    f("fieldOfView", fieldOfView)("nearClipPlane", nearClipPlane)("farClipPlane", farClipPlane)("rect", rect)(
-        "depth", depth)("clearToSky", clearToSky)("backgroundColor", backgroundColor);
+    f("fieldOfView", fieldOfView, Limit::openRange(0, 180))(
+        "nearClipPlane", nearClipPlane, Limit::positive())("farClipPlane", farClipPlane, Limit::positive())(
+        "rect", rect)("depth", depth)("clearToSky", clearToSky)("backgroundColor", backgroundColor);
 }
 
 void Camera::onEnable() {

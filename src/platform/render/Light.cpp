@@ -6,7 +6,8 @@
 #include <algorithm>
 
 void Light::describe(Fields& f) {
-    f("kind", type)("color", color)("intensity", intensity)("range", range)("spotAngle", spotAngle);
+    f("kind", type)("color", color)("intensity", intensity, Limit::nonNegative())(
+        "range", range, Limit::positive())("spotAngle", spotAngle, Limit::openRange(0, 180));
 }
 
 void Light::onEnable() {

@@ -4,10 +4,11 @@
 #include "platform/render/RenderSystem.h"
 
 void ParticleSystem::describe(Fields& f) {
-    f("emissionRate", emissionRate)("startColor", startColor)("startSize", startSize)(
-        "startSpeed", startSpeed)("startLifetime", startLifetime)("spreadAngle", spreadAngle)(
-        "gravity", gravity)("maxParticles", maxParticles)("simulationSpace", simulationSpace)("playOnAwake",
-                                                                                              playOnAwake);
+    f("emissionRate", emissionRate, Limit::nonNegative())("startColor", startColor)(
+        "startSize", startSize, Limit::positive())("startSpeed", startSpeed)(
+        "startLifetime", startLifetime, Limit::positive())("spreadAngle", spreadAngle, Limit::range(0, 180))(
+        "gravity", gravity)("maxParticles", maxParticles, Limit::nonNegative())(
+        "simulationSpace", simulationSpace)("playOnAwake", playOnAwake);
 }
 
 void ParticleSystem::awake() {

@@ -9,8 +9,12 @@
 #include <algorithm>
 
 void Canvas::describe(Fields& f) {
+<<<<<<< HEAD
     f("referenceResolution", referenceResolution)("sortingOrder", sortingOrder)("minTextPixels",
                                                                                 minTextPixels);
+=======
+    f("referenceResolution", referenceResolution, Limit::positive())("sortingOrder", sortingOrder);
+>>>>>>> h-loader
 }
 
 void Canvas::onEnable() {

@@ -12,9 +12,10 @@
 
 void Text::describe(Fields& f) {
     Graphic::describe(f);
-    f("text", text)("fontSize", fontSize)("alignment", alignment)("wrap", wrap)("language", language)(
-        "lineSpacing", lineSpacing)("outlineColor", outlineColor)("outlineWidth", outlineWidth)(
-        "backingColor", backingColor)("backingPadding", backingPadding);
+    f("text", text)("fontSize", fontSize, Limit::positive())("alignment", alignment)("wrap", wrap)(
+        "language", language)("lineSpacing", lineSpacing)("outlineColor", outlineColor)(
+        "outlineWidth", outlineWidth, Limit::nonNegative())("backingColor", backingColor)(
+        "backingPadding", backingPadding);
 }
 
 float Text::minPixels() const {

@@ -1,5 +1,6 @@
 #include "PhysicsScenes.h"
 
+#include "platform/core/SceneError.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
@@ -134,21 +135,34 @@ TEST_F(WheelVehicle, SteeringTurnsTheVehicle) {
 TEST(WheelColliderBadInput, BadWheelsAreReportedAndLeaveTheBodyAlone) {
     struct Case {
         const char* field;
-        json value;
+        float value;
     };
-    const Case cases[] = {{"radius", 0}, {"radius", -1}, {"suspensionDistance", -0.1}};
+    const Case cases[] = {{"radius", 0}, {"radius", -1}, {"suspensionDistance", -0.1f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " = " + c.value.dump());
+        SCOPED_TRACE(std::string(c.field) + " = " + std::to_string(c.value));
         SceneTestContext ctx(stepFrames());
-        LogCapture log;
+        // In scene data the field's own limit turns the load down.
         std::vector<json> objects = car("Car", {0, 0.6, 0});
         objects[1]["components"][0][c.field] = c.value;
+        try {
+            ctx.loadJson(scene(objects));
+            ADD_FAILURE() << "loaded";
+        } catch (const SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find("object 'CarW0': component 'WheelCollider': field '" +
+                                                 std::string(c.field) + "'"),
+                      std::string::npos)
+                << e.what();
+        }
+        // Written by code, the wheel reports it once and stays off the ground.
+        objects = car("Car", {0, 0.6, 0});
         objects.push_back(ground());
         ctx.loadJson(scene(objects));
+        LogCapture log;
+        auto* w = ctx.object("Car")->transform().find("W0")->gameObject().getComponent<WheelCollider>();
+        (std::string(c.field) == "radius" ? w->radius : w->suspensionDistance) = c.value;
         ctx.stepSeconds(1);
         EXPECT_TRUE(log.contains("W0: wheel needs a positive radius"));
         EXPECT_EQ(log.errors().size(), 1u);  // once, not every step
-        auto* w = ctx.object("Car")->transform().find("W0")->gameObject().getComponent<WheelCollider>();
         EXPECT_FALSE(w->isGrounded());
         const Vec3 p = ctx.object("Car")->transform().position();
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
