@@ -1,13 +1,13 @@
 #include "bike/BikeCamera.h"
 
 #include "bike/BikeControl.h"
-#include "platform/core/Math.h"
 #include "bike/PoliceLights.h"
 #include "bike/SteeringWheel.h"
 #include "bike/TiltSource.h"
 #include "menus/AudioManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -106,9 +106,10 @@ void BikeCamera::lateUpdate() {
         if (SteeringWheel* wheel = _steeringWheel.get()) bike->steerAmount = wheel->GetClampedValue();
     if (Constant::Accel) {
         InputSystem* input = runtime().system<InputSystem>();
-        // A connected gamepad steers on its own; the tilt must not fight it.
-        if (input && input->gamepadCount() == 0) {
-            const float x = tiltSource ? tiltSource->sideways() : input->acceleration().x;
+        // While the gamepad was used last, its stick steers (the HUD keys write it) and the tilt waits.
+        TiltSource* tilt = tiltSource.get();
+        if (input && (!tilt || tilt->steering() == TiltSource::Steering::tilt)) {
+            const float x = tilt ? tilt->sideways() : input->acceleration().x;
             bike->steerAmount = x * sensitivity;
         }
     }
@@ -206,4 +207,3 @@ void BikeCamera::BikeHandBrake(bool HBrakeing) {
 void BikeCamera::BikeShift(bool Shifting) {
     if (BikeControl* b = followed()) b->shift = Shifting;
 }
-

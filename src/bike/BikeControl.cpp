@@ -1,9 +1,9 @@
 #include "bike/BikeControl.h"
 
-#include "platform/core/Math.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
@@ -13,6 +13,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "state/Constant.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace math;
@@ -145,6 +146,8 @@ void BikeControl::awake() {
         c.sidewaysFriction.asymptoteValue = 0.75f;
         c.sidewaysFriction.stiffness = bikeSetting.stiffness;
     }
+    lastGroundPosition_ = transform().position();
+    lastGroundYaw_ = transform().eulerAngles().y;
     assembled_ = true;
 }
 
@@ -239,10 +242,10 @@ void BikeControl::update() {
         return;
     }
 
-    // The body's own pose: an interpolated transform lags it, and the correction below must
-    // match the rotation it is applied to.
+    // The pose the body takes at the next step: an interpolated transform lags it, and a reset
+    // made earlier this frame (key G) is pending there; the correction must build on it.
     Rigidbody* rb = myRigidbody.get();
-    const Quat pose = rb ? rb->rotation() : transform().rotation();
+    const Quat pose = rb ? rb->nextRotation() : transform().rotation();
     const float roll = math::toEuler(pose).z;
     flipRotate = roll > 90 && roll < 270 ? 180.0f : 0.0f;
 
@@ -371,6 +374,11 @@ void BikeControl::fixedUpdate() {
         groundWheel(i, dt);
     }
 
+    if (!crash && standing()) {
+        lastGroundPosition_ = rb.position();
+        lastGroundYaw_ = math::toEuler(rb.rotation()).y;
+    }
+
     const float average = driven >= 2 ? revolutions / static_cast<float>(driven) : revolutions;
     motorRPM = 0.95f * motorRPM + 0.05f * std::abs(average * gearRatio());
     if (motorRPM > 5500) motorRPM = 5200;
@@ -397,6 +405,23 @@ void BikeControl::fixedUpdate() {
     }
 
     engineSound();
+}
+
+bool BikeControl::standing() const {
+    const float reach = bikeWheels.setting.Distance + bikeWheels.setting.Radius + 0.1f;
+    return std::all_of(wheels.begin(), wheels.end(), [&](const WheelComponent& w) {
+        WheelHit hit;
+        // The contact is the last step's; a bike moved since (a reset, a teleport) is not standing there.
+        return w.collider && w.collider->getGroundHit(hit) &&
+               glm::length(w.collider->transform().position() - hit.point) < reach;
+    });
+}
+
+void BikeControl::onFellOutOfWorld(Rigidbody& body) {
+    // A little above the ground it stood on, so the suspension settles it rather than the floor.
+    body.teleport(lastGroundPosition_ + Vec3(0, 0.05f, 0), math::fromEuler({0, lastGroundYaw_, 0}));
+    speed = 0;
+    Log::info("{} fell out of the world; put back where it last stood", gameObject().name());
 }
 
 void BikeControl::groundWheel(std::size_t i, float dt) {

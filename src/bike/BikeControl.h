@@ -5,6 +5,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/FallListener.h"
 
 #include <array>
 #include <memory>
@@ -25,7 +26,7 @@ enum class ControlMode { simple = 1, touch = 2 };
 // The riding model of a motorbike: two physics wheels, an engine with revolutions, an efficiency
 // curve and a gearbox, a boost with its own reserve, and the visible lean and wheelie. The physics
 // body's roll stays locked; only the visible body leans.
-class BikeControl : public Behaviour {
+class BikeControl : public Behaviour, public FallListener {
 public:
     // One physics wheel with its visible parts.
     struct WheelComponent {
@@ -158,6 +159,8 @@ public:
     void start() override;
     void update() override;
     void fixedUpdate() override;
+    // Out of the world: back to the last place both wheels stood on, upright and at rest.
+    void onFellOutOfWorld(Rigidbody& body) override;
 
     WheelComponent SetWheelComponent(Transform& wheel, Transform& axle, bool drive, float maxSteer,
                                      float pos_y);
@@ -176,8 +179,13 @@ private:
     void updateBrakeLights();
     void boost(float dt);
     void groundWheel(std::size_t i, float dt);
+    // Both wheels touch ground right below them.
+    bool standing() const;
     void wheelParticles(std::size_t i, WheelComponent& w, float sidewaysSlip, Collider* ground, float dt);
     void engineSound();
 
     bool assembled_ = false;
+    // Where both wheels last touched ground (object position, metres; yaw, degrees).
+    Vec3 lastGroundPosition_{0};
+    float lastGroundYaw_ = 0;
 };

@@ -76,7 +76,8 @@ void BikeHudKeys::update() {
     hold(held_[5], rightButton.get(), buttonsSteer && h > 0.5f, kFirstKeyFinger + 5);
 
     if (SteeringWheel* wheel = steeringWheel.get()) wheel->turnFromKeys(Constant::Steer ? h : 0.0f);
-    if (Constant::Accel && pad)
+    TiltSource* tilt = tiltSource.get();
+    if (Constant::Accel && pad && (!tilt || tilt->steering() == TiltSource::Steering::gamepad))
         if (BikeCamera* camera = bikeCamera.get()) camera->BikeSteer(input->gamepadAxis(GamepadAxis::LeftX));
     if (input->getKeyDown(KeyCode::T))
         if (TiltSource* tilt = tiltSource.get()) tilt->Calibrate();

@@ -2,6 +2,7 @@
 
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
+#include "bike/TiltSource.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -26,6 +27,13 @@ void RideModeSwitch::update() {
     if (input->getKeyDown(KeyCode::Alpha2)) SetMode(1);
     if (input->getKeyDown(KeyCode::Alpha3)) SetMode(2);
     if (input->getKeyDown(KeyCode::Alpha4)) ToggleInputMode();
+    if (Constant::Accel && steeringShown_ != tiltSteering()) caption();
+}
+
+bool RideModeSwitch::tiltSteering() const {
+    BikeCamera* camera = bikeCamera.get();
+    TiltSource* tilt = camera ? camera->tiltSource.get() : nullptr;
+    return !tilt || tilt->steering() == TiltSource::Steering::tilt;
 }
 
 void RideModeSwitch::SetMode(int mode) {
@@ -58,12 +66,22 @@ void RideModeSwitch::ToggleInputMode() {
 }
 
 void RideModeSwitch::caption() {
+    steeringShown_ = tiltSteering();
     Text* t = modeText.get();
     if (!t) return;
-    static const char* names[] = {"1 Buttons", "2 Wheel", "3 Tilt"};
-    std::string text = names[std::clamp(Constant::ControlModeDecider, 0, 2)];
+    std::string text;
+    switch (std::clamp(Constant::ControlModeDecider, 0, 2)) {
+        case 0:
+            text = "Steering: buttons";
+            break;
+        case 1:
+            text = "Steering: wheel";
+            break;
+        default:
+            text = steeringShown_ ? "Steering: tilt" : "Steering: gamepad (tilt mode)";
+    }
     BikeCamera* camera = bikeCamera.get();
     BikeControl* bike = camera ? camera->bikeScript.get() : nullptr;
-    if (bike && bike->controlMode == ControlMode::simple) text += " | 4 Keys direct";
+    if (bike && bike->controlMode == ControlMode::simple) text += " - keys ride directly";
     t->setText(text);
 }

@@ -25,4 +25,8 @@ public:
 
 private:
     void caption();
+    // Whether the tilt (not a gamepad) steers in tilt mode.
+    bool tiltSteering() const;
+
+    bool steeringShown_ = true;  // what the label says about tilt mode
 };

@@ -5,6 +5,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/services/KeyValueStore.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -22,6 +23,7 @@ float readFloat(KeyValueStore& prefs, const std::string& key, float fallback) {
 }  // namespace
 
 void TiltSource::describe(Fields& f) {
+    f("stickDeadZone", stickDeadZone)("handBackTilt", handBackTilt);
     f.handler("Calibrate", &TiltSource::Calibrate)
         .handler("ResetCalibration", &TiltSource::ResetCalibration)
         .handler("SetSensitivity", &TiltSource::SetSensitivity)
@@ -32,6 +34,31 @@ void TiltSource::awake() {
     calibration = readFloat(prefs(), "TiltCalibration", 0);
     deadZone = std::max(0.0f, readFloat(prefs(), "TiltDeadZone", 0));
     sensitivityScale = std::max(0.0f, readFloat(prefs(), "TiltSensitivity", 1));
+}
+
+void TiltSource::update() {
+    InputSystem* input = runtime().system<InputSystem>();
+    if (!input) return;
+    bool padUsed = false, stickAtRest = true;
+    if (input->gamepadCount() > 0) {
+        stickAtRest = std::abs(input->gamepadAxis(GamepadAxis::LeftX)) <= stickDeadZone;
+        padUsed = !stickAtRest;
+        static_assert(static_cast<std::size_t>(GamepadButton::Count) <=
+                      std::tuple_size_v<decltype(padHeld_)>);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(GamepadButton::Count); ++i) {
+            const bool held = input->gamepadButton(static_cast<GamepadButton>(i));
+            padUsed |= held && !padHeld_[i];
+            padHeld_[i] = held;
+        }
+    }
+    const float tilt = sideways();
+    if (padUsed) {
+        if (steering_ != Steering::gamepad) tiltAtHandOver_ = tilt;
+        steering_ = Steering::gamepad;
+    } else if (steering_ == Steering::gamepad && stickAtRest &&
+               std::abs(tilt - tiltAtHandOver_) > handBackTilt) {
+        steering_ = Steering::tilt;
+    }
 }
 
 float TiltSource::raw() const {

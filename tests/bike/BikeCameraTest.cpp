@@ -1,8 +1,9 @@
 #include "BikeTestScene.h"
 
-#include "platform/core/Math.h"
 #include "bike/TiltSource.h"
+#include "platform/core/Math.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -71,25 +72,53 @@ TEST_F(BikeCameraView, OpenViewKeepsTheFullDistanceAndCSwitchCyclesTheViewpoints
 TEST_F(BikeCameraView, ResetIsLockedOutForTwoSeconds) {
     load();
     settle();
+    overturn();
+    ASSERT_FLOAT_EQ(bike().flipRotate, 180);
     auto* input = ctx.runtime().system<InputSystem>();
     auto pressG = [&] {
         input->scriptKey(KeyCode::G, true);
         ctx.step();
         input->scriptKey(KeyCode::G, false);
     };
+    // The body's pose at the next step (the transform shows it interpolated, a step behind).
+    auto roll = [&] { return std::abs(math::deltaAngle(0, math::toEuler(body().nextRotation()).z)); };
     const float x0 = bike().transform().position().x;
     pressG();
     const float x1 = bike().transform().position().x;
     EXPECT_NEAR(x1 - x0, 2, 0.1f);
     EXPECT_NEAR(camera().restTime, 2.0f - 0.02f, 1e-4f);
+    EXPECT_LT(roll(), 1) << "upright at once";
     ctx.step(10);
     pressG();
     EXPECT_NEAR(bike().transform().position().x, x1, 0.1f) << "second press within 2 s";
     ctx.stepSeconds(2);
     EXPECT_EQ(camera().restTime, 0);
+    EXPECT_LT(roll(), 1);
+    EXPECT_FLOAT_EQ(bike().flipRotate, 0);
+    overturn();
     const float x2 = bike().transform().position().x;
     pressG();
     EXPECT_NEAR(bike().transform().position().x - x2, 2, 0.1f);
+    EXPECT_LT(roll(), 1) << "a reset after the lock-out rights it again";
+}
+
+TEST_F(BikeCameraView, GRightsAnOverturnedBikeWhicheverHookRunsFirst) {
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first ? "camera before the bike" : "bike before the camera");
+        cameraFirst = first;
+        load();
+        settle();
+        overturn();
+        ASSERT_NEAR(std::abs(math::deltaAngle(0, bike().transform().eulerAngles().z)), 180, 1);
+        auto* input = ctx.runtime().system<InputSystem>();
+        input->scriptKey(KeyCode::G, true);
+        ctx.step();
+        input->scriptKey(KeyCode::G, false);
+        ctx.stepSeconds(4);  // up, down and settled on its wheels
+        EXPECT_NEAR(math::deltaAngle(0, bike().transform().eulerAngles().z), 0, 1);
+        EXPECT_FLOAT_EQ(bike().flipRotate, 0);
+        EXPECT_TRUE(front().isGrounded() && rear().isGrounded());
+    }
 }
 
 TEST_F(BikeDashboard, GearTextNeedleAndBoostBar) {
@@ -137,7 +166,7 @@ TEST_F(BikeDashboard, GearTextNeedleAndBoostBar) {
     EXPECT_FLOAT_EQ(ctx.object("bar")->transform().localScale().x, 0.4f);
 }
 
-TEST_F(BikeSteeringSource, TiltWritesTheSteeringTargetUnlessAGamepadSteers) {
+TEST_F(BikeSteeringSource, TiltWritesTheSteeringTargetScaledAndCalibrated) {
     load();
     Constant::Accel = true;
     auto* input = ctx.runtime().system<InputSystem>();
@@ -153,12 +182,6 @@ TEST_F(BikeSteeringSource, TiltWritesTheSteeringTargetUnlessAGamepadSteers) {
     input->scriptAcceleration({0.2f, 0, -0.9f});
     ctx.step(2);
     EXPECT_NEAR(bike().steerAmount, -1.0f, 1e-5f);
-
-    input->scriptGamepadAxis(GamepadAxis::LeftX, 0);
-    bike().steerAmount = 0.25f;
-    input->scriptAcceleration({0.9f, 0, -0.4f});
-    ctx.step(2);
-    EXPECT_FLOAT_EQ(bike().steerAmount, 0.25f) << "a connected gamepad is never overridden";
 }
 
 TEST_F(BikeSteeringSource, TiltSettingsAreStoredAndTheirStockValuesChangeNothing) {

@@ -1,12 +1,18 @@
 #include "BikeTestScene.h"
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
+#include "bike/RideModeSwitch.h"
 #include "bike/SteeringWheel.h"
+#include "bike/TiltSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/Math.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PointerEvents.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "state/Constant.h"
 #include "support/SceneTestContext.h"
 
@@ -35,6 +41,7 @@ protected:
         const auto c = ctx.object(name)->getComponent<RectTransform>()->getWorldCorners();
         return (c[0] + c[2]) * 0.5f;
     }
+    std::string modeLabel() { return ctx.object("HUD")->getComponent<RideModeSwitch>()->modeText->text; }
     bool pressed(const std::string& name) { return ctx.object(name)->getComponent<Button>()->isPressed(); }
     void tapKey(KeyCode key) {
         input->scriptKey(key, true);
@@ -98,9 +105,10 @@ TEST_F(BikeHud, ModeKeysSwitchTheSteeringSourceAndTheControlsShown) {
         KeyCode key;
         int mode;
         bool buttons, wheelShown, tiltBrake;
-    } cases[] = {{KeyCode::Alpha2, 1, false, true, false},
-                 {KeyCode::Alpha3, 2, false, false, true},
-                 {KeyCode::Alpha1, 0, true, false, false}};
+        const char* label;
+    } cases[] = {{KeyCode::Alpha2, 1, false, true, false, "Steering: wheel"},
+                 {KeyCode::Alpha3, 2, false, false, true, "Steering: tilt"},
+                 {KeyCode::Alpha1, 0, true, false, false, "Steering: buttons"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         tapKey(c.key);
@@ -112,9 +120,11 @@ TEST_F(BikeHud, ModeKeysSwitchTheSteeringSourceAndTheControlsShown) {
         EXPECT_EQ(ctx.scene().find("SteeringImage") != nullptr, c.wheelShown);
         EXPECT_EQ(ctx.scene().find("Brake") != nullptr, c.tiltBrake);
         EXPECT_EQ(ctx.scene().find("OrignalBrake") != nullptr, !c.tiltBrake);
+        EXPECT_EQ(modeLabel(), c.label);
     }
     tapKey(KeyCode::Alpha4);
     EXPECT_EQ(bike->controlMode, ControlMode::simple);
+    EXPECT_EQ(modeLabel(), "Steering: buttons - keys ride directly");
     tapKey(KeyCode::Alpha4);
     EXPECT_EQ(bike->controlMode, ControlMode::touch);
 }
@@ -166,6 +176,76 @@ TEST_F(BikeHud, WheelDeadZoneAndClamp) {
     wheel->ReleaseEvent(at({-100, -100}));
     EXPECT_FALSE(wheel->wheelBeingHeld);
     EXPECT_NEAR(wheel->GetClampedValue(), 0.325f, 1e-5f);
+}
+
+TEST_F(BikeHud, InTiltModeTheDeviceUsedLastSteersAndTheLabelSaysWhich) {
+    tapKey(KeyCode::Alpha3);
+    input->scriptAcceleration({0.3f, 0, -0.95f});
+    ctx.step(2);
+    EXPECT_NEAR(bike->steerAmount, 0.6f, 1e-4f) << "tilt steers, a gamepad connected or not";
+    EXPECT_EQ(modeLabel(), "Steering: tilt");
+
+    input->scriptGamepadAxis(GamepadAxis::LeftX, -0.8f);  // the stick takes over
+    ctx.step(3);
+    EXPECT_NEAR(bike->steerAmount, -0.8f, 1e-4f);
+    EXPECT_EQ(modeLabel(), "Steering: gamepad (tilt mode)");
+    input->scriptGamepadAxis(GamepadAxis::LeftX, 0);
+    ctx.step(3);
+    EXPECT_NEAR(bike->steerAmount, 0, 1e-4f) << "the stick at rest still holds the steering";
+
+    input->scriptAcceleration({0.55f, 0, -0.8f});  // tilting on, stick at rest: the tilt takes over back
+    ctx.step(3);
+    EXPECT_NEAR(bike->steerAmount, 1.1f, 1e-4f);
+    EXPECT_EQ(modeLabel(), "Steering: tilt");
+
+    input->scriptGamepadButton(GamepadButton::X, true);  // a button takes over as well
+    ctx.step(3);
+    input->scriptGamepadButton(GamepadButton::X, false);
+    ctx.step(2);
+    EXPECT_NEAR(bike->steerAmount, 0, 1e-4f);
+    EXPECT_EQ(modeLabel(), "Steering: gamepad (tilt mode)");
+    input->scriptAcceleration({0.6f, 0, -0.8f});  // within the hand-back margin: the gamepad keeps it
+    ctx.step(3);
+    EXPECT_NEAR(bike->steerAmount, 0, 1e-4f);
+}
+
+TEST_F(BikeHud, GRightsTheOverturnedBikeInTheRideTestOrder) {
+    ctx.stepSeconds(1);
+    auto* body = bike->myRigidbody.get();
+    body->teleport(body->position() + Vec3(0, 1.2f, 0), math::fromEuler({0, 0, 180}));
+    ctx.stepSeconds(2);
+    ASSERT_NEAR(std::abs(math::deltaAngle(0, bike->transform().eulerAngles().z)), 180, 1);
+    tapKey(KeyCode::G);
+    ctx.stepSeconds(4);
+    EXPECT_NEAR(math::deltaAngle(0, bike->transform().eulerAngles().z), 0, 1);
+    EXPECT_FLOAT_EQ(bike->flipRotate, 0);
+    EXPECT_TRUE(bike->wheels[0].collider->isGrounded() && bike->wheels[1].collider->isGrounded());
+}
+
+TEST_F(BikeHud, LeftAloneForThirtySecondsEveryConeStillStands) {
+    std::vector<GameObject*> cones;
+    for (GameObject* o : ctx.scene().rootObjects())
+        if (o->name() == "Cone") cones.push_back(o);
+    ASSERT_EQ(cones.size(), 10u);
+    ctx.stepSeconds(30);
+    for (GameObject* c : cones) {
+        SCOPED_TRACE(c->transform().position().z);
+        EXPECT_GT(glm::dot(c->transform().up(), Vec3(0, 1, 0)), 0.99f);
+        EXPECT_NEAR(c->transform().position().y, 0, 0.02f) << "on its base, on the street";
+    }
+}
+
+TEST_F(BikeHud, WallsCloseTheWorldInEveryDirection) {
+    auto* physics = ctx.runtime().system<PhysicsSystem>();
+    const LayerMask wall = layerBit(ctx.runtime().layerFromName("Wall"));
+    // From the street, the dirt field and the far corners, every way out meets a wall.
+    const Vec3 from[] = {{0, 1, 0}, {45, 1, 60}, {68, 1, 155}, {-18, 1, -38}, {68, 1, -38}};
+    for (const Vec3& p : from)
+        for (int deg = 0; deg < 360; deg += 15) {
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.z) + " heading " + std::to_string(deg));
+            const float r = deg * math::kDeg2Rad;
+            EXPECT_TRUE(physics->raycast(p, {std::sin(r), 0, std::cos(r)}, 400, wall, QueryTriggers::Ignore));
+        }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/Math.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "state/Constant.h"
@@ -60,33 +61,35 @@ protected:
               json rotation = json::array({0, 0, 0}), json extra = json::array()) {
         json control = {{"activeControl", true}, {"controlMode", 2}};
         control.update(bike);
-        json objects =
-            json::array({ground("street", "street", {0, -0.5, 0}, {200, 1, 200}),
-                         ground("dirt", "dirt", {0, -0.5, 400}, {40, 1, 200}),
-                         {{"id", "player"},
-                          {"template", bikeTemplate},
-                          {"position", position},
-                          {"rotation", rotation},
-                          {"overrides", {{"bike", {{"BikeControl", control}}}}}},
-                         {{"id", "camera"},
-                          {"name", "Camera"},
-                          {"position", {0, 2, -6}},
-                          {"components", json::array({{{"type", "Camera"}},
-                                                      {{"type", "TiltSource"}},
-                                                      {{"type", "BikeCamera"},
-                                                       {"target", "#player"},
-                                                       {"lineOfSightMask", 512},
-                                                       {"tiltSource", "#camera"},
-                                                       {"BikeUI",
-                                                        {{"tachometerNeedle", "#needle"},
-                                                         {"barShiftGUI", "#bar"},
-                                                         {"speedText", "#speed"},
-                                                         {"GearText", "#gear"}}}}})}},
-                         {{"id", "dash"},
-                          {"name", "Dash"},
-                          {"components", json::array({{{"type", "Canvas"}}})},
-                          {"children", json::array({widget("needle", "Image"), widget("bar", "Image"),
-                                                    widget("speed", "Text"), widget("gear", "Text")})}}});
+        const json player = {{"id", "player"},
+                             {"template", bikeTemplate},
+                             {"position", position},
+                             {"rotation", rotation},
+                             {"overrides", {{"bike", {{"BikeControl", control}}}}}};
+        const json camera = {{"id", "camera"},
+                             {"name", "Camera"},
+                             {"position", {0, 2, -6}},
+                             {"components", json::array({{{"type", "Camera"}},
+                                                         {{"type", "TiltSource"}},
+                                                         {{"type", "BikeCamera"},
+                                                          {"target", "#player"},
+                                                          {"lineOfSightMask", 512},
+                                                          {"tiltSource", "#camera"},
+                                                          {"BikeUI",
+                                                           {{"tachometerNeedle", "#needle"},
+                                                            {"barShiftGUI", "#bar"},
+                                                            {"speedText", "#speed"},
+                                                            {"GearText", "#gear"}}}}})}};
+        json objects = json::array({ground("street", "street", {0, -0.5, 0}, {200, 1, 200}),
+                                    ground("dirt", "dirt", {0, -0.5, 400}, {40, 1, 200})});
+        // RideTest lists the camera before the bike, so their frame hooks run in that order.
+        objects.push_back(cameraFirst ? camera : player);
+        objects.push_back(cameraFirst ? player : camera);
+        objects.push_back({{"id", "dash"},
+                           {"name", "Dash"},
+                           {"components", json::array({{{"type", "Canvas"}}})},
+                           {"children", json::array({widget("needle", "Image"), widget("bar", "Image"),
+                                                     widget("speed", "Text"), widget("gear", "Text")})}});
         for (const json& o : extra) objects.push_back(o);
         ctx.loadJson(json{{"scene", "BikeTest"},
                           {"layers", {"Default", "", "", "", "", "", "", "", "Player", "Wall"}},
@@ -109,8 +112,15 @@ protected:
         bike_->shiftDelay = 1e9f;
     }
 
+    // Lays the bike on its back on the street and lets it come to rest there.
+    void overturn() {
+        body().teleport(bike_->transform().position() + Vec3(0, 1.2f, 0), math::fromEuler({0, 0, 180}));
+        ctx.stepSeconds(2);
+    }
+
     SceneTestContext ctx;
     std::string bikeTemplate = "Bike1";
+    bool cameraFirst = true;
 
 private:
     BikeControl* bike_ = nullptr;

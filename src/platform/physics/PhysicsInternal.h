@@ -80,6 +80,7 @@ struct BodyState {
     Vec3 preStepVelocity{0};
     btVector3 preStepOrigin{0, 0, 0};
     bool kinematicMoved = false;
+    bool fellOut = false;  // below the fall line, and its listeners were told
     // The last finite state, restored if the step ever produces a non-finite one.
     btTransform lastGoodTransform;
     btVector3 lastGoodVelocity{0, 0, 0}, lastGoodAngular{0, 0, 0};
@@ -130,6 +131,8 @@ struct PhysicsSystem::Impl {
     std::vector<ContactEvent> events;
     std::uint64_t nextId = 1;
     bool structureDirty = true;
+    bool groundDirty = true;  // the lowest static geometry must be found again
+    std::optional<float> lowestGround;
     bool unloading = false;
     float lastStep = 0.02f;
 };

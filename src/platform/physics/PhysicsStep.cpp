@@ -369,6 +369,7 @@ void PhysicsSystem::afterPhysicsStep() {
         Collider* other = e.other.get();
         if (self && other && self->state_ && other->state_) deliver(e);
     }
+    checkFalls();
 }
 
 void PhysicsSystem::deliver(const ContactEvent& e) {

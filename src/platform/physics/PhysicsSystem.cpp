@@ -136,6 +136,13 @@ void PhysicsSystem::readSceneSettings(const nlohmann::json& value, FieldContext&
         if (name.is_string()) return runtime_.layerFromName(name.get<std::string>());
         return -1;
     };
+    if (auto f = value.find("fallMargin"); f != value.end()) {
+        if (f->is_number() && std::isfinite(f->get<double>()) && f->get<double>() >= 0)
+            fallMargin = f->get<float>();
+        else
+            Log::error("{}: physics.fallMargin must be a number of metres of at least 0; kept",
+                       context.location());
+    }
     if (auto m = value.find("collisionMatrix"); m != value.end()) {
         if (!m->is_object()) {
             Log::error("{}: physics.collisionMatrix must map a layer name to the layers it collides with",
@@ -208,6 +215,7 @@ std::size_t PhysicsSystem::contactPairCount() const { return impl_->pairs.size()
 // ---- registration -------------------------------------------------------------------------------------
 
 ColliderState* PhysicsSystem::addCollider(Collider& c) {
+    impl_->groundDirty = true;
     auto state = std::make_unique<ColliderState>();
     state->owner = &c;
     state->id = impl_->nextId++;
@@ -218,6 +226,7 @@ ColliderState* PhysicsSystem::addCollider(Collider& c) {
 }
 
 void PhysicsSystem::removeCollider(ColliderState* state) {
+    impl_->groundDirty = true;
     endPairsOf(state->owner);
     detachCollider(*state);
     std::erase_if(impl_->colliders,
@@ -226,6 +235,7 @@ void PhysicsSystem::removeCollider(ColliderState* state) {
 }
 
 void PhysicsSystem::colliderChanged(ColliderState* state, bool triggerSwitched) {
+    impl_->groundDirty = true;
     if (triggerSwitched) endPairsOf(state->owner);
     state->shapeDirty = true;
     impl_->structureDirty = true;

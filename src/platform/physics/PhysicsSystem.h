@@ -50,6 +50,12 @@ public:
                                          float maxDistance = 1e6f, LayerMask mask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::Collide);
 
+    // Metres below the lowest static geometry at which a falling body counts as out of the world
+    // (the scene's "physics" section may set "fallMargin").
+    float fallMargin = 20;
+    // The bottom of the lowest solid static collider, metres; none while there is no static geometry.
+    std::optional<float> lowestGround();
+
     // Number of contact pairs (collisions and trigger overlaps) after the last step.
     std::size_t contactPairCount() const;
 
@@ -92,6 +98,8 @@ private:
     // Ends the collider's contacts at once (disabled, destroyed, switched between trigger and solid).
     void endPairsOf(Collider* collider);
     void deliver(const struct ContactEvent& event);
+    // Tells the fall listeners of every body that has just dropped below the fall line.
+    void checkFalls();
 
     Runtime& runtime_;
     std::unique_ptr<Impl> impl_;

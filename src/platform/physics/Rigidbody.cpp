@@ -157,6 +157,33 @@ void Rigidbody::moveRotation(const Quat& q) {
         transform().setRotation(q);
 }
 
+Quat Rigidbody::nextRotation() const {
+    if (state_ && state_->moveRot) return *state_->moveRot;
+    return rotation();
+}
+
+void Rigidbody::teleport(const Vec3& position, const Quat& rotation) {
+    if (!checkFinite(position, "teleport position")) return;
+    if (!std::isfinite(rotation.w) ||
+        !checkFinite(Vec3(rotation.x, rotation.y, rotation.z), "teleport rotation"))
+        return;
+    const Quat q = glm::normalize(rotation);
+    transform().setPositionAndRotation(position, q);
+    if (state_) {
+        // The simulated pose changes now too, so what reads the body later this frame sees it.
+        state_->movePos.reset();
+        state_->moveRot.reset();
+        const btTransform pose = bodyTransformFor(position, q, centerOfMass_);
+        state_->body->setWorldTransform(pose);
+        state_->body->setInterpolationWorldTransform(pose);
+        state_->prevPos = state_->currPos = position;
+        state_->prevRot = state_->currRot = q;
+        state_->body->activate();
+    }
+    setVelocity(Vec3(0));
+    setAngularVelocity(Vec3(0));
+}
+
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
     if (!checkFinite(force, "force") || !state_ || kinematic_) return;
     btRigidBody& b = *state_->body;

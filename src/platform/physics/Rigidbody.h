@@ -50,6 +50,10 @@ public:
     // dynamic ones are placed there keeping their velocity.
     void movePosition(const Vec3& p);
     void moveRotation(const Quat& q);
+    // The rotation the body takes at the next step: a pending moveRotation, else the simulated one.
+    Quat nextRotation() const;
+    // Places the body at a pose at once, at rest, dropping any pending move.
+    void teleport(const Vec3& position, const Quat& rotation);
 
     void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
     void addRelativeForce(const Vec3& localForce, ForceMode mode = ForceMode::Force);
