@@ -9,12 +9,8 @@
 #include <algorithm>
 
 void Canvas::describe(Fields& f) {
-<<<<<<< HEAD
-    f("referenceResolution", referenceResolution)("sortingOrder", sortingOrder)("minTextPixels",
-                                                                                minTextPixels);
-=======
-    f("referenceResolution", referenceResolution, Limit::positive())("sortingOrder", sortingOrder);
->>>>>>> h-loader
+    f("referenceResolution", referenceResolution, Limit::positive())("sortingOrder", sortingOrder)(
+        "minTextPixels", minTextPixels, Limit::nonNegative());
 }
 
 void Canvas::onEnable() {
