@@ -100,8 +100,9 @@ TEST(BackNavigation, BootAsksBeforeQuitting) {
         if (c.answer == Case::No) tap(ctx, kNo);
         if (c.answer == Case::Yes) tap(ctx, kYes);
         EXPECT_EQ(ctx.runtime().quitRequested(), c.quits);
-        if (c.quits) EXPECT_EQ(ctx.runtime().exitCode(), 0);
-        if (!c.quits) {
+        if (c.quits) {
+            EXPECT_EQ(ctx.runtime().exitCode(), 0);
+        } else {
             EXPECT_FALSE(dialogShown(ctx));
             tap(ctx, kShowcaseButton);  // and the screen works again
             EXPECT_EQ(ctx.scene().name(), "Showcase");
