@@ -102,8 +102,7 @@ TEST(BackNavigation, BootAsksBeforeQuitting) {
         EXPECT_EQ(ctx.runtime().quitRequested(), c.quits);
         if (c.quits) {
             EXPECT_EQ(ctx.runtime().exitCode(), 0);
-        }
-        if (!c.quits) {
+        } else {
             EXPECT_FALSE(dialogShown(ctx));
             tap(ctx, kShowcaseButton);  // and the screen works again
             EXPECT_EQ(ctx.scene().name(), "Showcase");
