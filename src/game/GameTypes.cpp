@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "bike/BikeTypes.h"
+#include "game/SavingNotice.h"
 #include "game/SceneLauncher.h"
 #include "platform/core/ComponentRegistry.h"
 #include "menus/MenusTypes.h"
@@ -9,6 +10,7 @@
 void registerGameTypes(ComponentRegistry& registry) {
     registerStateTypes(registry);
     registry.add<SceneLauncher>("SceneLauncher");
+    registry.add<SavingNotice>("SavingNotice");
     registerMenusTypes(registry);
     registerBikeTypes(registry);
 }
