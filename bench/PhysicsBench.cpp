@@ -99,7 +99,7 @@ struct PhysicsWorld : BenchRuntime {
         objects.push_back(
             {{"id", "City"}, {"name", "City"}, {"components", json::array({{{"type", "MeshCollider"}}})}});
         for (int i = 0; i < 9; ++i) {
-            const std::string id = "V" + std::to_string(i);
+            const std::string id = fmt::format("V{}", i);
             const Vec3 p = roadStart(i);
             const bool bike = i == 0;
             json body = {{"type", "Rigidbody"}, {"mass", 200}};
@@ -122,8 +122,8 @@ struct PhysicsWorld : BenchRuntime {
         for (int i = 0; i < triggers; ++i) {
             const Vec3 p = {-250 + (2 + i) * kCell, 2, -100.0f + i * 9};
             objects.push_back(
-                {{"id", "T" + std::to_string(i)},
-                 {"name", "T" + std::to_string(i)},
+                {{"id", fmt::format("T{}", i)},
+                 {"name", fmt::format("T{}", i)},
                  {"position", {p.x, p.y, p.z}},
                  {"components",
                   json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {12, 6, 12}}}})}});
@@ -134,7 +134,7 @@ struct PhysicsWorld : BenchRuntime {
         physics = runtime->system<PhysicsSystem>();
         for (int i = 0; i < 9; ++i)
             for (WheelCollider* w :
-                 runtime->scene().find("V" + std::to_string(i))->getComponentsInChildren<WheelCollider>())
+                 runtime->scene().find(fmt::format("V{}", i))->getComponentsInChildren<WheelCollider>())
                 wheels.push_back(w);
         for (int i = 0; i < 50; ++i) runtime->frame(0.02f);  // settle
         for (WheelCollider* w : wheels) w->motorTorque = 60;
@@ -145,7 +145,7 @@ struct PhysicsWorld : BenchRuntime {
     int step(const std::vector<std::pair<Vec3, Vec3>>& casts) {
         if (++steps % 400 == 0)
             for (int i = 0; i < 9; ++i) {
-                GameObject* v = runtime->scene().find("V" + std::to_string(i));
+                GameObject* v = runtime->scene().find(fmt::format("V{}", i));
                 v->transform().setPositionAndRotation(roadStart(i), Quat(1, 0, 0, 0));
                 v->getComponent<Rigidbody>()->setVelocity(Vec3(0));
                 v->getComponent<Rigidbody>()->setAngularVelocity(Vec3(0));

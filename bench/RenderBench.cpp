@@ -42,7 +42,7 @@ struct City : BenchRuntime {
             const int m = i % materials;
             const float shade = static_cast<float>(m) / static_cast<float>(materials);
             objects.push_back(
-                {{"id", "b" + std::to_string(i)},
+                {{"id", fmt::format("b{}", i)},
                  {"name", "Block"},
                  {"position", {(i % 50) * 4, 2 + (i % 7), (i / 50) * 4}},
                  {"scale", {3, 4 + (i % 7) * 2, 3}},

@@ -11,7 +11,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) { return fmt::format("'{}'", p.string()); }
 }  // namespace
 
 TEST(CommandLine, HeadlessRunsThePrefsCommandsAndTheStoreAcrossProcesses) {

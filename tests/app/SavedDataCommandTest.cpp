@@ -19,7 +19,7 @@ extern char** environ;
 
 namespace {
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) { return fmt::format("'{}'", p.string()); }
 
 int countOf(const std::string& text, const std::string& what) {
     int n = 0;
@@ -117,7 +117,7 @@ TEST(SavedDataCommand, TheGameAndThePrefsCommandUseOneDataFolderAtOnce) {
     EXPECT_EQ(failed, 0);
     auto store = SqliteStore::open(data.path());
     ASSERT_TRUE(store);
-    for (int n = 0; n < written; ++n) EXPECT_EQ(store->getInt("k" + std::to_string(n), -1), n);
+    for (int n = 0; n < written; ++n) EXPECT_EQ(store->getInt(fmt::format("k{}", n), -1), n);
     EXPECT_EQ(movedAside(data.path()), 0);
 }
 

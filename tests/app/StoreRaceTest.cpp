@@ -36,7 +36,7 @@ pid_t startWriter(const fs::path& dir, int n, int cpu) {
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);
     sched_setaffinity(0, sizeof set, &set);
-    const std::string key = "k" + std::to_string(n), value = std::to_string(n), data = dir.string();
+    const std::string key = fmt::format("k{}", n), value = std::to_string(n), data = dir.string();
     const char* argv[] = {"vantrel",     "prefs",      "set-int",   key.c_str(),
                           value.c_str(), "--data-dir", data.c_str()};
     const int code = runApp(parseOptions(7, argv));
@@ -67,9 +67,44 @@ TEST(StoreRace, TenWritersAtOnceOnANewFolderNeitherFailNorLoseNorMoveAside) {
         auto store = SqliteStore::open(dir.path());
         ASSERT_TRUE(store);
         for (int n = 0; n < kWriters; ++n)
-            if (store->getInt("k" + std::to_string(n), -1) != n) ++lostValues;
+            if (store->getInt(fmt::format("k{}", n), -1) != n) ++lostValues;
     }
     EXPECT_EQ(failedCommands, 0);
     EXPECT_EQ(lostValues, 0);
     EXPECT_EQ(movedAside, 0);
+}
+
+// The same ten writers over a file that really is not a store: it is moved aside once, and every
+// writer ends up in the one fresh store that replaces it (none moves a peer's fresh store aside).
+TEST(StoreRace, TenWritersOverAnUnreadableFileMoveItAsideOnceAndAllWriteToOneFreshStore) {
+    constexpr int kWriters = 10;
+    constexpr int kRounds = 10;
+    const int cpu = oneProcessor();
+    int failedCommands = 0, lostValues = 0, roundsWithOneAside = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        TempDir dir;
+        dir.write("prefs.db", "this is not a database at all, just text that someone left here");
+        std::vector<pid_t> writers;
+        for (int n = 0; n < kWriters; ++n) writers.push_back(startWriter(dir.path(), n, cpu));
+        for (pid_t pid : writers) {
+            int status = 0;
+            if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                ++failedCommands;
+        }
+        int aside = 0;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.find(".corrupt-") != std::string::npos && name.find("-wal") == std::string::npos &&
+                name.find("-shm") == std::string::npos)
+                ++aside;
+        }
+        if (aside == 1) ++roundsWithOneAside;
+        auto store = SqliteStore::open(dir.path());
+        ASSERT_TRUE(store);
+        for (int n = 0; n < kWriters; ++n)
+            if (store->getInt(fmt::format("k{}", n), -1) != n) ++lostValues;
+    }
+    EXPECT_EQ(failedCommands, 0);
+    EXPECT_EQ(lostValues, 0);
+    EXPECT_EQ(roundsWithOneAside, kRounds);
 }

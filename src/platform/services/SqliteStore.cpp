@@ -116,9 +116,13 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dataDir) {
                 return unsaved(path, "the data folder is read-only", "is read-only (" + attempt.why + ")",
                                Log::Level::Info);
             case FileState::NotOurs:
-                if (aside.empty() && fs::exists(path, ec)) {
+                // A peer may have moved it and made a fresh store meanwhile: look again at that one.
+                if (fileIdOf(path) != attempt.file && std::chrono::steady_clock::now() < giveUp) continue;
+                if (aside.empty()) {
                     aside = moveAside(path);
                     if (aside.empty()) {
+                        if (fileIdOf(path) != attempt.file && std::chrono::steady_clock::now() < giveUp)
+                            continue;
                         Log::error(
                             "saved data {} is unreadable ({}) and cannot be moved aside; it is left "
                             "untouched",

@@ -1,6 +1,7 @@
 #include "platform/services/SqliteStoreFile.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -142,6 +143,12 @@ sqlite3* openUri(const std::string& uri, int& rc, std::string& why) {
 
 }  // namespace
 
+FileId fileIdOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
 bool isBusy(int resultCode) {
     const int primary = resultCode & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -152,7 +159,10 @@ bool isReadOnly(int resultCode) {
     return primary == SQLITE_READONLY || primary == SQLITE_PERM;
 }
 
-OpenAttempt attemptOpen(const fs::path& path) {
+namespace {
+
+// One attempt; `seen` is set to the file SQLite opened, as soon as it has.
+OpenAttempt examine(const fs::path& path, FileId& seen) {
     if (!writable(path)) return {nullptr, FileState::ReadOnly, "the data folder is read-only"};
     std::error_code ec;
     const bool existed = fs::exists(path, ec) && fs::file_size(path, ec) > 0;
@@ -160,6 +170,7 @@ OpenAttempt attemptOpen(const fs::path& path) {
     if (int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         rc != SQLITE_OK)
         return failed(db, rc, "cannot open");
+    seen = fileIdOf(path);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyWaitMs);
     if (sqlite3_db_readonly(db, "main") == 1) return found(db, FileState::ReadOnly, "the file is read-only");
@@ -209,6 +220,15 @@ OpenAttempt attemptOpen(const fs::path& path) {
     if (int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return failed(db, rc, "cannot ask for full sync");
     return {db, FileState::Ready, {}};
+}
+
+}  // namespace
+
+OpenAttempt attemptOpen(const fs::path& path) {
+    FileId seen;
+    OpenAttempt a = examine(path, seen);
+    a.file = seen;
+    return a;
 }
 
 sqlite3* openForReading(const fs::path& path, std::string& why) {

@@ -18,10 +18,19 @@ enum class FileState {
     Failed,    // anything else (an I/O error): leave it be
 };
 
+// Which file a path named when it was looked at (device and inode), so that a file a peer has replaced
+// meanwhile is not mistaken for the one that was found wanting.
+struct FileId {
+    unsigned long long device = 0, inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+FileId fileIdOf(const std::filesystem::path& path);
+
 struct OpenAttempt {
     sqlite3* db = nullptr;  // set only when Ready; the caller closes it
     FileState state = FileState::Failed;
     std::string why;  // what was found, for the log, when not Ready
+    FileId file;      // the file that was looked at
 };
 
 // One attempt to open (and, when new, create) the store read-write.

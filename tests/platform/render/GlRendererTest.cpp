@@ -157,8 +157,7 @@ TEST(RenderGl, MaterialTextureIsSampled) {
     TempDir dir;
     const std::string file = (dir.path() / "green.png").string();
     std::string error;
-    std::vector<std::uint8_t> green;
-    for (int i = 0; i < 4; ++i) green.insert(green.end(), {0, 255, 0, 255});
+    const std::vector<std::uint8_t> green = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
     ASSERT_TRUE(writePng(file, 2, 2, green, error));
     nlohmann::json scene = nlohmann::json::parse(kLitScene);
     scene["render"] = {{"ambient", {1, 1, 1}}, {"sun", {{"intensity", 0}}}};
