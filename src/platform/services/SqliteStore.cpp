@@ -112,9 +112,13 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dataDir) {
             case FileState::Newer:
                 return unsaved(path, "the saved data is from a newer version of the game", attempt.why,
                                Log::Level::Info);
-            case FileState::ReadOnly:
-                return unsaved(path, "the data folder is read-only", "is read-only (" + attempt.why + ")",
-                               Log::Level::Info);
+            case FileState::ReadOnly: {
+                std::string reason = attempt.why.find("read-only") != std::string::npos
+                                         ? attempt.why
+                                         : "the saved data is read-only (" + attempt.why + ")";
+                const std::string found = "cannot be written: " + reason;
+                return unsaved(path, std::move(reason), found, Log::Level::Info);
+            }
             case FileState::NotOurs:
                 // A peer may have moved it and made a fresh store meanwhile: look again at that one.
                 if (fileIdOf(path) != attempt.file && std::chrono::steady_clock::now() < giveUp) continue;

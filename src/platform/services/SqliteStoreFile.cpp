@@ -173,7 +173,8 @@ OpenAttempt examine(const fs::path& path, FileId& seen) {
     seen = fileIdOf(path);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyWaitMs);
-    if (sqlite3_db_readonly(db, "main") == 1) return found(db, FileState::ReadOnly, "the file is read-only");
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return found(db, FileState::ReadOnly, "the saved-data file is read-only");
 
     // (An integrity check of a brand-new file would also leave later checkpoints refused.)
     if (existed) {
