@@ -3,6 +3,7 @@
 #include "app/PrefsCommand.h"
 #include "bike/DriveDemo.h"
 #include "game/GameTypes.h"
+#include "game/SavingNotice.h"
 #include "platform/PlatformSystems.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/ComponentRegistry.h"
@@ -16,6 +17,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -27,9 +29,8 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr float kLongestFrame = 0.1f;  // seconds; a longer stall (a breakpoint, a drag) is not simulated
 constexpr int kTargetFps = 60;
 
-// The content folder: --assets, else next to the executable (build and install layouts).
-fs::path findAssets(const std::string& requested) {
-    if (!requested.empty()) return requested;
+// The content folder next to the executable (build and install layouts) or in the working folder.
+fs::path findAssets() {
     std::vector<fs::path> candidates;
     if (char* base = SDL_GetBasePath()) {
         const fs::path dir(base);
@@ -45,18 +46,25 @@ fs::path findAssets(const std::string& requested) {
 std::unique_ptr<KeyValueStore> openStore(const fs::path& dataDir) {
     if (auto store = SqliteStore::open(dataDir)) return store;
     Log::error("progress will not be saved this session");
-    return std::make_unique<MemoryStore>();
+    return std::make_unique<MemoryStore>("the saved data cannot be opened");
 }
+
+// The log is a convenience for `vantrel prefs`: in a read-only folder it goes without, quietly.
+bool canAppend(const fs::path& file) { return static_cast<bool>(std::ofstream(file, std::ios::app)); }
 
 } // namespace
 
 int runApp(const Options& options) {
     if (!options.error.empty()) {
-        std::cerr << "vantrel: " << options.error << "\n" << usageText();
+        std::cerr << "vantrel: " << options.error << " (vantrel --help lists the options)\n";
         return 2;
     }
     if (options.help) {
         std::cout << usageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << versionText();
         return 0;
     }
 
@@ -67,18 +75,24 @@ int runApp(const Options& options) {
     }
     std::error_code ec;
     fs::create_directories(dataDir, ec);
-    if (options.prefsCommand) Log::setConsoleQuiet(true);
-    Log::openFile((dataDir / "vantrel.log").string());
-
+    const fs::path logFile = dataDir / "vantrel.log";
     if (options.prefsCommand) {
+        Log::setConsoleQuiet(true);
+        if (canAppend(logFile)) Log::openFile(logFile.string());
         auto store = SqliteStore::open(dataDir);
         if (!store) return 1;
-        return runPrefsCommand(*store, options.prefsArgs, std::cout, std::cerr);
+        return runPrefsCommand(*store, options.prefsArgs, std::cin, std::cout, std::cerr);
     }
+    Log::openFile(logFile.string());
 
-    const fs::path assets = findAssets(options.assetsDir);
-    if (assets.empty() || !fs::is_directory(assets / "scenes")) {
+    const fs::path assets = options.assetsDir.empty() ? findAssets() : fs::path(options.assetsDir);
+    if (assets.empty()) {
         Log::error("no content folder found (looked next to the executable); pass --assets DIR");
+        return 1;
+    }
+    if (!fs::is_directory(assets / "scenes", ec)) {
+        Log::error("content folder {} {}", assets.string(),
+                   fs::is_directory(assets, ec) ? "has no scenes folder" : "does not exist");
         return 1;
     }
 
@@ -105,6 +119,7 @@ int runApp(const Options& options) {
         Log::error("cannot load scene \"{}\": {}", options.scene, e.what());
         return 1;
     }
+    SavingNotice::addTo(runtime);
 
     const bool fixedFrames = options.headless || options.frameTime;
     const float fixedFrame = options.frameTime.value_or(kHeadlessFrame);

@@ -18,14 +18,32 @@ bool parseSeconds(const std::string& text, float& out) {
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out > 0;
 }
 
-} // namespace
+}  // namespace
 
 std::string usageText() {
-    return "usage: vantrel [--headless] [--data-dir DIR] [--scene NAME] [--frames N] [--frame-time SECONDS]\n"
-           "               [--assets DIR] [--width PIXELS] [--height PIXELS] [--screenshot FILE.png] [--no-vsync]\n"
-           "               [--drive-demo]\n"
-           "       vantrel prefs list | get KEY | set-int KEY N | set-string KEY TEXT   [--data-dir DIR]\n";
+    return std::string("usage: vantrel [OPTION]...\n") +
+           "       vantrel prefs list | get KEY | set-int KEY N | set-string KEY TEXT|-   [--data-dir DIR]\n"
+           "\n"
+           "  --headless             no window, renderer or sound device; a fixed 1/60 s frame\n"
+           "  --data-dir DIR         where saved data and the log live (default: the per-user folder)\n"
+           "  --scene NAME           the first scene to load (default Boot)\n"
+           "  --frames N             quit after N frames with exit code 0\n"
+           "  --frame-time SECONDS   run every frame with this fixed frame time\n"
+           "  --assets DIR           the content folder (default: assets next to the executable)\n"
+           "  --width PIXELS         window (or headless screen) width, 1 to " +
+           std::to_string(Options::kMaxPixels) + " (default " + std::to_string(Options{}.width) +
+           ")\n"
+           "  --height PIXELS        window (or headless screen) height, 1 to " +
+           std::to_string(Options::kMaxPixels) + " (default " + std::to_string(Options{}.height) +
+           ")\n"
+           "  --screenshot FILE.png  write a PNG of the last frame before exiting\n"
+           "  --no-vsync             do not wait for the display's refresh\n"
+           "  --drive-demo           a scripted ride; prints its distance, top speed and top gear at exit\n"
+           "  --version              print the version and exit\n"
+           "  --help                 print this text and exit\n";
 }
+
+std::string versionText() { return std::string("vantrel ") + VANTREL_VERSION + "\n"; }
 
 Options parseOptions(int argc, const char* const* argv) {
     Options o;
@@ -33,6 +51,11 @@ Options parseOptions(int argc, const char* const* argv) {
     auto needValue = [&](std::size_t& i, const std::string& flag) -> const std::string* {
         if (i + 1 >= args.size()) {
             o.error = flag + " needs a value";
+            return nullptr;
+        }
+        // An empty folder or name is a slip (an unset shell variable), not a wish for the default.
+        if (args[i + 1].empty()) {
+            o.error = flag + " needs a value, got an empty one";
             return nullptr;
         }
         return &args[++i];
@@ -43,6 +66,8 @@ Options parseOptions(int argc, const char* const* argv) {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--data-dir") {
             if (auto* v = needValue(i, a)) o.dataDir = *v;
         } else if (a == "--assets") {
@@ -52,20 +77,27 @@ Options parseOptions(int argc, const char* const* argv) {
         } else if (a == "--frames") {
             long n = 0;
             if (auto* v = needValue(i, a)) {
-                if (!parseLong(*v, n) || n < 0) o.error = "--frames needs a whole number of frames, got \"" + *v + "\"";
-                else o.frames = n;
+                if (!parseLong(*v, n) || n < 0)
+                    o.error = "--frames needs a whole number of frames, got \"" + *v + "\"";
+                else
+                    o.frames = n;
             }
         } else if (a == "--frame-time") {
             float s = 0;
             if (auto* v = needValue(i, a)) {
-                if (!parseSeconds(*v, s)) o.error = "--frame-time needs a positive number of seconds, got \"" + *v + "\"";
-                else o.frameTime = s;
+                if (!parseSeconds(*v, s))
+                    o.error = "--frame-time needs a positive number of seconds, got \"" + *v + "\"";
+                else
+                    o.frameTime = s;
             }
         } else if (a == "--width" || a == "--height") {
             long n = 0;
             if (auto* v = needValue(i, a)) {
-                if (!parseLong(*v, n) || n < 0 || n > 16384) o.error = a + " needs a number of pixels, got \"" + *v + "\"";
-                else (a == "--width" ? o.width : o.height) = static_cast<int>(n);
+                if (!parseLong(*v, n) || n < 1 || n > Options::kMaxPixels)
+                    o.error = a + " needs a number of pixels from 1 to " +
+                              std::to_string(Options::kMaxPixels) + ", got \"" + *v + "\"";
+                else
+                    (a == "--width" ? o.width : o.height) = static_cast<int>(n);
             }
         } else if (a == "--screenshot") {
             if (auto* v = needValue(i, a)) o.screenshot = *v;

@@ -13,7 +13,9 @@ struct Options {
     std::optional<long> frames;      // quit after this many frames
     std::optional<float> frameTime;  // fixed seconds per frame; headless defaults to 1/60
     bool help = false;
-    int width = 1920;  // window (or headless) size, pixels
+    bool version = false;
+    static constexpr int kMaxPixels = 16384;  // the largest window side a command line may ask for
+    int width = 1920;                         // window (or headless) size, pixels
     int height = 1080;
     std::string screenshot;  // PNG of the last frame, written before exit
     bool vsync = true;
@@ -27,4 +29,7 @@ struct Options {
 };
 
 Options parseOptions(int argc, const char* const* argv);
+// The --help text: the two command forms, then one line about each option.
 std::string usageText();
+// "vantrel 0.1": the name and the version the build was made from.
+std::string versionText();

@@ -2,6 +2,7 @@
 
 #include "bike/BikeTypes.h"
 #include "game/BackToScene.h"
+#include "game/SavingNotice.h"
 #include "game/SceneLauncher.h"
 #include "menus/MenusTypes.h"
 #include "platform/core/ComponentRegistry.h"
@@ -11,6 +12,7 @@ void registerGameTypes(ComponentRegistry& registry) {
     registerStateTypes(registry);
     registry.add<SceneLauncher>("SceneLauncher");
     registry.add<BackToScene>("BackToScene");
+    registry.add<SavingNotice>("SavingNotice");
     registerMenusTypes(registry);
     registerBikeTypes(registry);
 }

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-} // namespace
+std::string quoted(const fs::path& p) { return fmt::format("'{}'", p.string()); }
+}  // namespace
 
 TEST(CommandLine, HeadlessRunsThePrefsCommandsAndTheStoreAcrossProcesses) {
     TempDir data;
@@ -51,8 +54,9 @@ TEST(CommandLine, GarbageOverTheStoreIsKeptAsideAndTheGameStillRuns) {
 TEST(CommandLine, ASceneThatCannotLoadExitsNonZeroWithTheReason) {
     TempDir data;
     TempDir assets;
-    assets.write("scenes/Broken.json",
-                 R"({"scene": "Broken", "objects": [{"id": "menu", "components": [{"type": "Constant", "volume": 3}]}]})");
+    assets.write(
+        "scenes/Broken.json",
+        R"({"scene": "Broken", "objects": [{"id": "menu", "components": [{"type": "Constant", "volume": 3}]}]})");
     const std::string common = " --headless --frames 5 --data-dir " + quoted(data.path());
 
     CommandResult none = runCommand(vantrel("--scene NoSuchScene" + common));
@@ -61,7 +65,89 @@ TEST(CommandLine, ASceneThatCannotLoadExitsNonZeroWithTheReason) {
 
     CommandResult broken = runCommand(vantrel("--scene Broken --assets " + quoted(assets.path()) + common));
     EXPECT_NE(broken.exitCode, 0);
-    EXPECT_NE(broken.output.find("assets/scenes/Broken.json: object 'menu': component 'Constant': field 'volume': unknown field"),
-              std::string::npos)
+    EXPECT_NE(
+        broken.output.find(
+            "assets/scenes/Broken.json: object 'menu': component 'Constant': field 'volume': unknown field"),
+        std::string::npos)
         << broken.output;
+}
+
+namespace {
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+}  // namespace
+
+TEST(CommandLine, AWrongValueIsACommandLineErrorInOneLineNamingTheOption) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--width 0", "--width"},        {"--height -3", "--height"},
+        {"--width 16385", "--width"},    {"--height 1e3", "--height"},
+        {"--data-dir ''", "--data-dir"}, {"--assets ''", "--assets"},
+        {"--scene ''", "--scene"},       {"--screenshot ''", "--screenshot"},
+        {"--frames -1", "--frames"},     {"--frame-time 0", "--frame-time"},
+        {"--width", "--width"},          {"--no-such-option", "--no-such-option"},
+    };
+    for (const auto& [arguments, option] : cases) {
+        SCOPED_TRACE(arguments);
+        const CommandResult run = runCommand(vantrel("--headless --frames 1 " + arguments));
+        EXPECT_EQ(run.exitCode, 2);
+        ASSERT_EQ(linesOf(run.output).size(), 1u) << run.output;
+        EXPECT_NE(run.output.find(option), std::string::npos) << run.output;
+    }
+}
+
+TEST(CommandLine, AContentFolderThatIsNotThereIsNamed) {
+    TempDir data;
+    TempDir empty;
+    const std::string common = " --headless --frames 1 --data-dir " + quoted(data.path());
+    const fs::path missing = empty.path() / "no-such-folder";
+    const CommandResult gone = runCommand(vantrel("--assets " + quoted(missing) + common));
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_NE(gone.output.find(missing.string() + " does not exist"), std::string::npos) << gone.output;
+    const CommandResult bare = runCommand(vantrel("--assets " + quoted(empty.path()) + common));
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_NE(bare.output.find(empty.path().string() + " has no scenes folder"), std::string::npos)
+        << bare.output;
+}
+
+TEST(CommandLine, VersionPrintsTheVersionAndHelpHasOneLineForEachOption) {
+    const CommandResult version = runCommand(vantrel("--version"));
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(version.output, std::regex("vantrel [0-9]+\\.[0-9]+(\\.[0-9]+)?\n")))
+        << version.output;
+
+    const CommandResult help = runCommand(vantrel("--help"));
+    EXPECT_EQ(help.exitCode, 0);
+    const std::vector<std::string> lines = linesOf(help.output);
+    for (const char* option :
+         {"--headless", "--data-dir", "--scene", "--frames", "--frame-time", "--assets", "--width",
+          "--height", "--screenshot", "--no-vsync", "--drive-demo", "--version", "--help"}) {
+        SCOPED_TRACE(option);
+        const std::regex entry("  " + std::string(option) + "( [A-Z][A-Za-z.]*)? +[a-z].*");
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return std::regex_match(l, entry); }),
+                  1);
+    }
+}
+
+TEST(CommandLine, SetStringReadsStandardInputAndListKeepsEveryEntryOnOneLine) {
+    TempDir data;
+    const std::string dir = " --data-dir " + quoted(data.path());
+    EXPECT_EQ(
+        runCommand("printf 'two\\nlines\\tand \\\\' | " + vantrel("prefs set-string Note -" + dir)).exitCode,
+        0);
+    // Past the longest single argument Linux passes to a program (128 KiB).
+    EXPECT_EQ(
+        runCommand("head -c 300000 /dev/zero | tr '\\0' x | " + vantrel("prefs set-string Long -" + dir))
+            .exitCode,
+        0);
+    EXPECT_EQ(runCommand(vantrel("prefs get Note" + dir)).output, "two\nlines\tand \\\n");
+    EXPECT_EQ(runCommand(vantrel("prefs get Long" + dir)).output, std::string(300000, 'x') + "\n");
+    const CommandResult list = runCommand(vantrel("prefs list" + dir));
+    EXPECT_EQ(list.output.substr(list.output.find("Note")), "Note\tstring\ttwo\\nlines\\tand \\\\\n");
+    EXPECT_EQ(runCommand(vantrel("prefs get ''" + dir)).exitCode, 2);
+    EXPECT_EQ(runCommand(vantrel("prefs set-int '' 3" + dir)).exitCode, 2);
 }

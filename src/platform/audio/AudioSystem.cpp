@@ -39,7 +39,10 @@ std::unique_ptr<AudioSystem> AudioSystem::create(Runtime& runtime, bool headless
     if (!headless) {
         std::string error;
         if (auto device = OpenAlBackend::open(error)) {
-            Log::info("audio: playing through \"{}\"", device->deviceName());
+            if (device->outputsNothing())
+                Log::info("audio: no sound device, only OpenAL's null output; the game is silent");
+            else
+                Log::info("audio: playing through \"{}\"", device->deviceName());
             return std::make_unique<AudioSystem>(runtime, std::move(device));
         }
         Log::error("audio: {}; the game runs without sound", error);

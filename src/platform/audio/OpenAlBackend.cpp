@@ -10,12 +10,40 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#define VANTREL_QUIET_ALSA 1
+#endif
 
 namespace {
 
 constexpr int kStreamBuffers = 4;
 constexpr double kStreamChunkSeconds = 0.25;
+
+// The name OpenAL Soft gives its null output.
+constexpr const char* kNullOutputName = "No Output";
+
+#ifdef VANTREL_QUIET_ALSA
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// The sound libraries print their own lines straight to the terminal while they probe for a device
+// (ALSA's configuration errors, OpenAL Soft's "(EE)" lines); the game says what matters in one line of
+// its own. A log level the user set stays as it is.
+void quietenSoundLibraries() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+#ifdef VANTREL_QUIET_ALSA
+    // OpenAL Soft loads ALSA itself; the handler is process-wide, so setting it here reaches its calls.
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY)) {
+        if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&ignoreAlsaError);
+    }
+#endif
+}
 
 ALenum formatOf(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
 
@@ -155,6 +183,7 @@ struct OpenAlBackend::Impl {
 };
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error) {
+    quietenSoundLibraries();
     auto impl = std::make_unique<Impl>();
     impl->device = alcOpenDevice(nullptr);
     if (!impl->device) {
@@ -176,9 +205,13 @@ OpenAlBackend::OpenAlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 OpenAlBackend::~OpenAlBackend() = default;
 
 std::string OpenAlBackend::deviceName() const {
-    const ALCchar* name = alcGetString(impl_->device, ALC_DEVICE_SPECIFIER);
+    // The plain specifier names the library ("OpenAL Soft"); the full one names the output.
+    const bool full = alcIsExtensionPresent(impl_->device, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
+    const ALCchar* name = alcGetString(impl_->device, full ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
     return name ? name : "";
 }
+
+bool OpenAlBackend::outputsNothing() const { return deviceName() == kNullOutputName; }
 
 AudioBackend::Voice OpenAlBackend::createVoice() {
     Impl::VoiceData v;

@@ -30,6 +30,8 @@ public:
 
     // The device's own name (for the start-up log line).
     std::string deviceName() const;
+    // True on OpenAL Soft's null output (ALSOFT_DRIVERS=null, or nothing else found): nothing is heard.
+    bool outputsNothing() const;
 
 private:
     struct Impl;

@@ -29,4 +29,10 @@ public:
     virtual void save() = 0;
     // Every key in key order (for `vantrel prefs list`).
     virtual std::vector<Entry> entries() = 0;
+
+    // Why this launch's writes do not reach the disk (a write failed, the folder is read-only, the
+    // store is from a newer version); empty while every write is saved. Writes still read back
+    // within the launch.
+    virtual std::string notSavingReason() const { return {}; }
+    bool writesFailing() const { return !notSavingReason().empty(); }
 };

@@ -3,11 +3,15 @@
 #include "platform/services/KeyValueStore.h"
 
 #include <map>
+#include <utility>
 #include <variant>
 
 // A store that lives only as long as the process: tests, and the fallback when no file can be written.
 class MemoryStore : public KeyValueStore {
 public:
+    // `notSavingReason` is set when this store stands in for saved data that cannot be written.
+    explicit MemoryStore(std::string notSavingReason = {}) : notSaving_(std::move(notSavingReason)) {}
+
     int getInt(const std::string& key, int defaultValue = 0) override;
     void setInt(const std::string& key, int value) override;
     std::string getString(const std::string& key, const std::string& defaultValue = "") override;
@@ -17,10 +21,12 @@ public:
     void deleteAll() override { values_.clear(); }
     void save() override { ++saves_; }
     std::vector<Entry> entries() override;
+    std::string notSavingReason() const override { return notSaving_; }
 
     int saveCount() const { return saves_; }
 
 private:
     std::map<std::string, std::variant<int, std::string>> values_;
     int saves_ = 0;
+    std::string notSaving_;
 };

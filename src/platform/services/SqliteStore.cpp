@@ -1,125 +1,81 @@
 #include "platform/services/SqliteStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/services/MemoryStore.h"
+#include "platform/services/SqliteStoreFile.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
-#include <ctime>
 #include <limits>
+#include <random>
+#include <thread>
 
 namespace fs = std::filesystem;
+using namespace sqlite_store;
 
 namespace {
 
-// Written into the file header, so that `file prefs.db` and a reader can tell the store apart.
-constexpr int kApplicationId = 0x56544C31;  // "VTL1"
-constexpr int kSchemaVersion = 1;
+// How long opening waits for a peer (another game, `vantrel prefs`) that keeps the file locked.
+constexpr std::chrono::seconds kOpenPatience{10};
+// Pause between two attempts to open a locked file, milliseconds (a random pick, so peers fall apart).
+constexpr int kRetryPauseMinMs = 2;
+constexpr int kRetryPauseMaxMs = 25;
 
-const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
+const char* kSelectAll = "SELECT key, value, typeof(value) FROM prefs ORDER BY key;";
 
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool inIntRange(sqlite3_int64 v) {
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
 
-// Runs a query returning one text cell (PRAGMA answers); empty when it fails.
-std::string queryText(sqlite3* db, const char* sql) {
+std::string columnBytes(sqlite3_stmt* s, int column) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, column));
+    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
+                 : std::string();
+}
+
+KeyValueStore::Entry readEntry(sqlite3_stmt* s) {
+    KeyValueStore::Entry e;
+    e.key = columnBytes(s, 0);
+    if (std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 2))) == "integer") {
+        e.kind = KeyValueStore::Kind::Int;
+        e.intValue = sqlite3_column_int64(s, 1);
+    } else {
+        e.kind = KeyValueStore::Kind::String;
+        e.stringValue = columnBytes(s, 1);
+    }
+    return e;
+}
+
+void logOutOfRange(const std::string& key, sqlite3_int64 value, int reading) {
+    Log::error("saved data: \"{}\" holds {}, outside the 32-bit range; reading {}", key, value, reading);
+}
+
+// Copies every value the file holds; false when its table cannot be read.
+bool copyInto(sqlite3* db, MemoryStore& into) {
     sqlite3_stmt* s = nullptr;
-    std::string out;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(s, 0);
-        if (text) out = reinterpret_cast<const char*>(text);
+    if (sqlite3_prepare_v2(db, kSelectAll, -1, &s, nullptr) != SQLITE_OK) return false;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const KeyValueStore::Entry e = readEntry(s);
+        if (e.kind == KeyValueStore::Kind::String)
+            into.setString(e.key, e.stringValue);
+        else if (inIntRange(e.intValue))
+            into.setInt(e.key, static_cast<int>(e.intValue));
+        else
+            logOutOfRange(e.key, e.intValue, 0);
     }
     sqlite3_finalize(s);
-    return out;
+    return rc == SQLITE_DONE;
 }
 
-int queryInt(sqlite3* db, const char* sql, int fallback) {
-    const std::string text = queryText(db, sql);
-    return text.empty() ? fallback : std::atoi(text.c_str());
+void pauseBeforeRetry() {
+    static std::minstd_rand random(std::random_device{}());
+    std::uniform_int_distribution<int> pick(kRetryPauseMinMs, kRetryPauseMaxMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pick(random)));
 }
 
-// Opens the file and checks that it is a store of ours (or an empty new file); sets `why` when not.
-sqlite3* openChecked(const fs::path& path, std::string& why) {
-    std::error_code ec;
-    const bool fresh = !fs::exists(path, ec) || fs::file_size(path, ec) == 0;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        why = db ? sqlite3_errmsg(db) : "cannot open";
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_extended_result_codes(db, 1);
-    // (An integrity check of a brand-new file would also leave later checkpoints refused.)
-    if (const std::string check = fresh ? "ok" : queryText(db, "PRAGMA quick_check;"); check != "ok") {
-        why = check.empty() ? std::string(sqlite3_errmsg(db)) : "damaged (" + check + ")";
-        sqlite3_close(db);
-        return nullptr;
-    }
-    const int tables = queryInt(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table';", -1);
-    const int ours = queryInt(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs';", -1);
-    if (tables < 0 || ours < 0) {
-        why = std::string("unreadable (") + sqlite3_errmsg(db) + ")";
-        sqlite3_close(db);
-        return nullptr;
-    }
-    if (tables == 0) {
-        const std::string create = std::string(kSchema) + "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                   ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
-        if (!exec(db, create.c_str())) {
-            why = std::string("cannot create the table (") + sqlite3_errmsg(db) + ")";
-            sqlite3_close(db);
-            return nullptr;
-        }
-    } else {
-        const int columns = queryInt(
-            db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE name IN ('key', 'value');", 0);
-        if (ours != 1 || columns != 2) {
-            why = "not a store of this game (unexpected tables)";
-            sqlite3_close(db);
-            return nullptr;
-        }
-        if (queryInt(db, "PRAGMA user_version;", 0) > kSchemaVersion) {
-            why = "written by a newer version of the game";
-            sqlite3_close(db);
-            return nullptr;
-        }
-    }
-    // Only now that the file is known to be ours does anything write to it.
-    if (queryText(db, "PRAGMA journal_mode=WAL;") != "wal") {
-        why = std::string("cannot switch to write-ahead logging (") + sqlite3_errmsg(db) + ")";
-        sqlite3_close(db);
-        return nullptr;
-    }
-    exec(db, "PRAGMA synchronous=FULL;");
-    return db;
-}
-
-std::string utcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
-// Renames the bad file (and its journal) out of the way; never deletes it.
-fs::path moveAside(const fs::path& path) {
-    const std::string stamp = utcStamp();
-    fs::path target = path.string() + ".corrupt-" + stamp;
-    for (int n = 1; fs::exists(target); ++n) target = path.string() + ".corrupt-" + stamp + "-" + std::to_string(n);
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec) return {};
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const fs::path side = path.string() + suffix;
-        if (fs::exists(side)) fs::rename(side, target.string() + suffix, ec);
-    }
-    return target;
-}
-
-} // namespace
+}  // namespace
 
 struct SqliteStore::Statements {
     sqlite3_stmt* get = nullptr;
@@ -136,45 +92,99 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dataDir) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     const fs::path path = dataDir / kFileName;
-    std::string why;
-    sqlite3* db = openChecked(path, why);
+    const auto giveUp = std::chrono::steady_clock::now() + kOpenPatience;
     fs::path aside;
-    if (!db) {
-        if (!fs::exists(path)) {
-            Log::error("cannot create the saved-data store {}: {}", path.string(), why);
-            return nullptr;
-        }
-        aside = moveAside(path);
-        if (aside.empty()) {
-            Log::error("saved data {} is unreadable ({}) and cannot be moved aside; it is left untouched", path.string(),
-                       why);
-            return nullptr;
-        }
-        Log::error("saved data {} is unreadable ({}); kept as {} and starting with fresh saved data", path.string(),
-                   why, aside.filename().string());
-        db = openChecked(path, why);
-        if (!db) {
-            Log::error("cannot create the saved-data store {}: {}", path.string(), why);
-            return nullptr;
+    for (;;) {
+        OpenAttempt attempt = attemptOpen(path);
+        switch (attempt.state) {
+            case FileState::Ready: {
+                auto store = std::unique_ptr<SqliteStore>(new SqliteStore(attempt.db, path));
+                store->movedAside_ = aside;
+                return store;
+            }
+            case FileState::Busy:
+                if (std::chrono::steady_clock::now() < giveUp) {
+                    pauseBeforeRetry();
+                    continue;
+                }
+                return unsaved(path, "another program keeps the saved data locked",
+                               "stays locked by another program (" + attempt.why + ")", Log::Level::Error);
+            case FileState::Newer:
+                return unsaved(path, "the saved data is from a newer version of the game", attempt.why,
+                               Log::Level::Info);
+            case FileState::ReadOnly: {
+                std::string reason = attempt.why.find("read-only") != std::string::npos
+                                         ? attempt.why
+                                         : "the saved data is read-only (" + attempt.why + ")";
+                const std::string found = "cannot be written: " + reason;
+                return unsaved(path, std::move(reason), found, Log::Level::Info);
+            }
+            case FileState::NotOurs:
+                // A peer may have moved it and made a fresh store meanwhile: look again at that one.
+                if (fileIdOf(path) != attempt.file && std::chrono::steady_clock::now() < giveUp) continue;
+                if (aside.empty()) {
+                    aside = moveAside(path);
+                    if (aside.empty()) {
+                        if (fileIdOf(path) != attempt.file && std::chrono::steady_clock::now() < giveUp)
+                            continue;
+                        Log::error(
+                            "saved data {} is unreadable ({}) and cannot be moved aside; it is left "
+                            "untouched",
+                            path.string(), attempt.why);
+                        return nullptr;
+                    }
+                    Log::error(
+                        "saved data {} is unreadable ({}); kept as {} and starting with fresh saved data",
+                        path.string(), attempt.why, aside.filename().string());
+                    continue;
+                }
+                [[fallthrough]];
+            case FileState::Failed:
+                Log::error("cannot open the saved-data store {}: {}", path.string(), attempt.why);
+                return nullptr;
         }
     }
-    auto store = std::unique_ptr<SqliteStore>(new SqliteStore(db, path));
-    store->movedAside_ = aside;
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::unsaved(const fs::path& path, std::string reason,
+                                                  const std::string& found, Log::Level level) {
+    auto store = std::unique_ptr<SqliteStore>(new SqliteStore(nullptr, path));
+    store->unsaved_ = std::make_unique<MemoryStore>();
+    store->notSaving_ = std::move(reason);
+    std::error_code ec;
+    std::string readable = "there is no file yet, and this launch saves nothing";
+    if (fs::exists(path, ec)) {
+        readable = "it is read, left untouched, and this launch saves nothing";
+        std::string why;
+        sqlite3* db = openForReading(path, why);
+        if (db && !copyInto(db, *store->unsaved_)) why = sqlite3_errmsg(db);
+        if (!why.empty())
+            readable = "it cannot be read either (" + why +
+                       "); it is left untouched, and this launch starts "
+                       "from the defaults and saves nothing";
+        sqlite3_close(db);
+    }
+    const std::string line = "saved data " + path.string() + " " + found + "; " + readable;
+    if (level == Log::Level::Error)
+        Log::errorLine(line);
+    else
+        Log::infoLine(line);
     return store;
 }
 
 SqliteStore::SqliteStore(sqlite3* db, fs::path path)
     : db_(db), path_(std::move(path)), statements_(std::make_unique<Statements>()) {
+    if (!db_) return;
     // Keys and values are always bound as parameters, never spliced into the SQL.
-    sqlite3_prepare_v2(db_, "SELECT value, typeof(value) FROM prefs WHERE key = ?1;", -1, &statements_->get, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT value, typeof(value) FROM prefs WHERE key = ?1;", -1, &statements_->get,
+                       nullptr);
     sqlite3_prepare_v2(db_,
                        "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
                        "ON CONFLICT(key) DO UPDATE SET value = excluded.value;",
                        -1, &statements_->put, nullptr);
     sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs WHERE key = ?1;", -1, &statements_->has, nullptr);
     sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1;", -1, &statements_->remove, nullptr);
-    sqlite3_prepare_v2(db_, "SELECT key, value, typeof(value) FROM prefs ORDER BY key;", -1, &statements_->list,
-                       nullptr);
+    sqlite3_prepare_v2(db_, kSelectAll, -1, &statements_->list, nullptr);
 }
 
 SqliteStore::~SqliteStore() {
@@ -186,27 +196,40 @@ void SqliteStore::reportFailure(const char* what, const std::string& key) {
     Log::error("saved data: {} \"{}\" failed: {}", what, key, sqlite3_errmsg(db_));
 }
 
-bool SqliteStore::step(sqlite3_stmt* statement, const char* what, const std::string& key) {
+void SqliteStore::reportUnsaved(const std::string& key) {
+    if (reportedKeys_.insert(key).second) Log::error("saved data: \"{}\" was not saved: {}", key, notSaving_);
+}
+
+void SqliteStore::stopSaving(std::string reason) {
+    // What the file held so far, so that the rest of the launch reads on from there.
+    unsaved_ = std::make_unique<MemoryStore>();
+    copyInto(db_, *unsaved_);
+    notSaving_ = std::move(reason);
+}
+
+bool SqliteStore::write(sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);
+    const std::string message = sqlite3_errmsg(db_);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-    reportFailure(what, key);
+    if (rc == SQLITE_DONE) return true;
+    stopSaving(isReadOnly(rc) ? "the saved data became read-only (" + message + ")" : message);
     return false;
 }
 
 int SqliteStore::getInt(const std::string& key, int defaultValue) {
+    if (unsaved_) return unsaved_->getInt(key, defaultValue);
     sqlite3_stmt* s = statements_->get;
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     int out = defaultValue;
     const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW && std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))) == "integer") {
+    if (rc == SQLITE_ROW &&
+        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))) == "integer") {
         const sqlite3_int64 v = sqlite3_column_int64(s, 0);
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-            Log::error("saved data: \"{}\" holds {}, outside the 32-bit range; reading {}", key, v, defaultValue);
-        } else {
+        if (inIntRange(v))
             out = static_cast<int>(v);
-        }
+        else
+            logOutOfRange(key, v, defaultValue);
     } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         reportFailure("reading", key);
     }
@@ -216,13 +239,14 @@ int SqliteStore::getInt(const std::string& key, int defaultValue) {
 }
 
 std::string SqliteStore::getString(const std::string& key, const std::string& defaultValue) {
+    if (unsaved_) return unsaved_->getString(key, defaultValue);
     sqlite3_stmt* s = statements_->get;
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     std::string out = defaultValue;
     const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW && std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))) == "text") {
-        const auto* text = static_cast<const char*>(sqlite3_column_blob(s, 0));
-        out.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    if (rc == SQLITE_ROW &&
+        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))) == "text") {
+        out = columnBytes(s, 0);
     } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         reportFailure("reading", key);
     }
@@ -232,20 +256,29 @@ std::string SqliteStore::getString(const std::string& key, const std::string& de
 }
 
 void SqliteStore::setInt(const std::string& key, int value) {
-    sqlite3_stmt* s = statements_->put;
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 2, value);
-    step(s, "writing", key);
+    if (!unsaved_) {
+        sqlite3_stmt* s = statements_->put;
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 2, value);
+        if (write(s)) return;
+    }
+    unsaved_->setInt(key, value);
+    reportUnsaved(key);
 }
 
 void SqliteStore::setString(const std::string& key, const std::string& value) {
-    sqlite3_stmt* s = statements_->put;
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    step(s, "writing", key);
+    if (!unsaved_) {
+        sqlite3_stmt* s = statements_->put;
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        if (write(s)) return;
+    }
+    unsaved_->setString(key, value);
+    reportUnsaved(key);
 }
 
 bool SqliteStore::hasKey(const std::string& key) {
+    if (unsaved_) return unsaved_->hasKey(key);
     sqlite3_stmt* s = statements_->has;
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const bool found = sqlite3_step(s) == SQLITE_ROW;
@@ -255,37 +288,39 @@ bool SqliteStore::hasKey(const std::string& key) {
 }
 
 void SqliteStore::deleteKey(const std::string& key) {
-    sqlite3_stmt* s = statements_->remove;
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    step(s, "deleting", key);
+    if (!unsaved_) {
+        sqlite3_stmt* s = statements_->remove;
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (write(s)) return;
+    }
+    unsaved_->deleteKey(key);
+    reportUnsaved(key);
 }
 
 void SqliteStore::deleteAll() {
-    if (!exec(db_, "DELETE FROM prefs;")) reportFailure("deleting", "every key");
+    if (!unsaved_) {
+        const int rc = sqlite3_exec(db_, "DELETE FROM prefs;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        stopSaving(isReadOnly(rc) ? "the saved data became read-only" : sqlite3_errmsg(db_));
+    }
+    unsaved_->deleteAll();
+    reportUnsaved("every key");
 }
 
 void SqliteStore::save() {
-    if (!exec(db_, "PRAGMA wal_checkpoint(TRUNCATE);")) reportFailure("saving", "the store");
+    if (unsaved_) return;
+    // Every write is already durable; a checkpoint that a reader holds up just happens later.
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK && !isBusy(rc)) reportFailure("saving", "the store");
 }
 
 std::vector<KeyValueStore::Entry> SqliteStore::entries() {
+    if (unsaved_) return unsaved_->entries();
     std::vector<Entry> out;
     sqlite3_stmt* s = statements_->list;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        Entry e;
-        e.key.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)) ? static_cast<const char*>(sqlite3_column_blob(s, 0)) : "",
-                     static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
-        const std::string_view type(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
-        if (type == "integer") {
-            e.kind = Kind::Int;
-            e.intValue = sqlite3_column_int64(s, 1);
-        } else {
-            e.kind = Kind::String;
-            const auto* text = static_cast<const char*>(sqlite3_column_blob(s, 1));
-            e.stringValue.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
-        }
-        out.push_back(std::move(e));
-    }
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) out.push_back(readEntry(s));
+    if (rc != SQLITE_DONE) reportFailure("listing", "every key");
     sqlite3_reset(s);
     return out;
 }

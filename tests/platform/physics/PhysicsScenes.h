@@ -49,7 +49,7 @@ inline std::vector<json> car(const std::string& name, json position, json rotati
         const std::string id = name + "W" + std::to_string(i);
         out.push_back(
             {{"id", id},
-             {"name", "W" + std::to_string(i)},
+             {"name", fmt::format("W{}", i)},
              {"parent", "#" + name},
              {"position", {xs[i], -0.1, zs[i]}},
              {"components", json::array({{{"type", "WheelCollider"},

@@ -29,7 +29,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             wheels[i] = ctx.object("Car")
                             ->transform()
-                            .find("W" + std::to_string(i))
+                            .find(fmt::format("W{}", i))
                             ->gameObject()
                             .getComponent<WheelCollider>();
     }

@@ -25,7 +25,7 @@ std::string readAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-} // namespace
+}  // namespace
 
 TEST(SqliteStore, ValuesSurviveARestartOfTheProcess) {
     TempDir dir;
@@ -69,16 +69,22 @@ TEST(SqliteStore, AnUnreadableFileIsMovedAsideNeverOverwrittenAndAFreshStoreStar
         std::function<void(const fs::path&)> spoil;
     };
     const Case cases[] = {
-        {"garbage", [](const fs::path& db) { std::ofstream(db, std::ios::binary) << "this is not a database at all, just text"; }},
-        {"truncated", [](const fs::path& db) {
+        {"garbage",
+         [](const fs::path& db) {
+             std::ofstream(db, std::ios::binary) << "this is not a database at all, just text";
+         }},
+        {"truncated",
+         [](const fs::path& db) {
              {
                  auto store = SqliteStore::open(db.parent_path());
-                 for (int i = 0; i < 400; ++i) store->setString("key" + std::to_string(i), std::string(200, 'x'));
+                 for (int i = 0; i < 400; ++i)
+                     store->setString("key" + std::to_string(i), std::string(200, 'x'));
                  store->save();
              }
              fs::resize_file(db, fs::file_size(db) / 3);
          }},
-        {"wrong schema", [](const fs::path& db) {
+        {"wrong schema",
+         [](const fs::path& db) {
              sqlite3* raw = nullptr;
              sqlite3_open(db.c_str(), &raw);
              sqlite3_exec(raw, "CREATE TABLE scores (name TEXT, points INTEGER);", nullptr, nullptr, nullptr);
@@ -113,11 +119,105 @@ TEST(SqliteStore, AStoredValueOutsideThe32BitRangeReadsAsTheDefaultWithAnError) 
     SqliteStore::open(dir.path());
     sqlite3* raw = nullptr;
     sqlite3_open((dir.path() / "prefs.db").c_str(), &raw);
-    sqlite3_exec(raw, "INSERT INTO prefs (key, value) VALUES ('CoinsController', 99999999999);", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "INSERT INTO prefs (key, value) VALUES ('CoinsController', 99999999999);", nullptr,
+                 nullptr, nullptr);
     sqlite3_close(raw);
     auto store = SqliteStore::open(dir.path());
     LogCapture log;
     EXPECT_EQ(store->getInt("CoinsController", 1000), 1000);
     ASSERT_EQ(log.errors().size(), 1u);
     EXPECT_NE(log.errors()[0].find("CoinsController"), std::string::npos);
+}
+
+namespace {
+
+// Runs SQL on the store file through a connection of its own (another program, a peer).
+void onTheFile(const fs::path& dir, const char* sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+}
+
+// Every write to the table fails from now on, as on a full or failing disk.
+constexpr const char* kRefuseWrites =
+    "CREATE TRIGGER refuseInsert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+    "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'disk full'); END;";
+
+std::vector<std::string> sideFiles(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "prefs.db") out.push_back(e.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+TEST(SqliteStore, AFailedWriteIsReportedOnceAKeyAndTheLaunchReadsOnWithoutSaving) {
+    TempDir dir;
+    auto store = SqliteStore::open(dir.path());
+    store->setInt("CoinsController", 10);
+    store->setString("Language", "English");
+    EXPECT_FALSE(store->writesFailing());
+    onTheFile(dir.path(), kRefuseWrites);
+
+    LogCapture log;
+    store->setInt("CoinsController", 20);
+    EXPECT_TRUE(store->writesFailing());
+    EXPECT_NE(store->notSavingReason().find("disk full"), std::string::npos) << store->notSavingReason();
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("\"CoinsController\""), std::string::npos) << log.errors()[0];
+    // The rest of the launch sees its own progress, and what the file held before.
+    EXPECT_EQ(store->getInt("CoinsController"), 20);
+    EXPECT_EQ(store->getString("Language"), "English");
+    store->setInt("CoinsController", 30);
+    store->setString("Language", "German");
+    store->deleteKey("Missing");
+    EXPECT_EQ(log.errors().size(), 3u) << "one line a key, not one a write";
+    EXPECT_EQ(store->getInt("CoinsController"), 30);
+    EXPECT_EQ(store->entries().size(), 2u);
+    store->save();
+    EXPECT_EQ(log.errors().size(), 3u);
+    store.reset();
+
+    onTheFile(dir.path(), "DROP TRIGGER refuseInsert; DROP TRIGGER refuseUpdate;");
+    store = SqliteStore::open(dir.path());
+    EXPECT_FALSE(store->writesFailing());
+    EXPECT_EQ(store->getInt("CoinsController"), 10) << "nothing unsaved reached the file";
+    EXPECT_EQ(store->getString("Language"), "English");
+}
+
+TEST(SqliteStore, AStoreFromANewerVersionIsLeftUntouchedAndThisLaunchSavesNothing) {
+    struct Case {
+        const char* what;
+        const char* newer;  // what the newer version did to the file
+        int coinsRead;      // what this launch reads for "CoinsController"
+    };
+    const Case cases[] = {
+        {"same table", "PRAGMA user_version = 2;", 7},
+        {"new layout", "ALTER TABLE prefs RENAME TO prefs2; PRAGMA user_version = 2;", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        SqliteStore::open(dir.path())->setInt("CoinsController", 7);
+        onTheFile(dir.path(), c.newer);
+        const std::string bytes = readAll(dir.path() / "prefs.db");
+
+        LogCapture log;
+        auto store = SqliteStore::open(dir.path());
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(log.errors().empty());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("newer version"), std::string::npos) << log.lines()[0];
+        EXPECT_TRUE(store->writesFailing());
+        EXPECT_EQ(store->getInt("CoinsController"), c.coinsRead);
+        store->setInt("CoinsController", 9);
+        EXPECT_EQ(store->getInt("CoinsController"), 9);
+        store->save();
+        store.reset();
+
+        EXPECT_TRUE(readAll(dir.path() / "prefs.db") == bytes) << "the newer file keeps every byte";
+        EXPECT_EQ(sideFiles(dir.path()), std::vector<std::string>()) << "and nothing is left beside it";
+    }
 }

@@ -1,0 +1,267 @@
+#include "platform/services/SqliteStoreFile.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace fs = std::filesystem;
+
+namespace sqlite_store {
+namespace {
+
+// Written into the file header, so that `file prefs.db` and a reader can tell the store apart.
+constexpr int kApplicationId = 0x56544C31;  // "VTL1"
+constexpr int kSchemaVersion = 1;
+// How long one statement waits for another process's lock before it gives up, milliseconds.
+constexpr int kBusyWaitMs = 2000;
+
+const char* kCreate =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
+
+// The first cell of the first row of a query (PRAGMA answers), and SQLite's result.
+struct Answer {
+    int rc = SQLITE_OK;
+    std::string text;
+    int number() const { return text.empty() ? 0 : std::atoi(text.c_str()); }
+};
+
+Answer query(sqlite3* db, const char* sql) {
+    Answer a;
+    sqlite3_stmt* s = nullptr;
+    a.rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    if (a.rc == SQLITE_OK) {
+        a.rc = sqlite3_step(s);
+        if (a.rc == SQLITE_ROW) {
+            if (const unsigned char* text = sqlite3_column_text(s, 0))
+                a.text = reinterpret_cast<const char*>(text);
+            a.rc = SQLITE_OK;
+        } else if (a.rc == SQLITE_DONE) {
+            a.rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(s);
+    return a;
+}
+
+FileState stateOf(int rc) {
+    if (isBusy(rc)) return FileState::Busy;
+    if (isReadOnly(rc)) return FileState::ReadOnly;
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return FileState::NotOurs;
+    return FileState::Failed;
+}
+
+// Closes `db` and says what an error answer means for the file.
+OpenAttempt failed(sqlite3* db, int rc, const std::string& what) {
+    OpenAttempt a;
+    a.state = stateOf(rc);
+    a.why = what + " (" + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
+    sqlite3_close(db);
+    return a;
+}
+
+OpenAttempt found(sqlite3* db, FileState state, std::string why) {
+    sqlite3_close(db);
+    return {nullptr, state, std::move(why)};
+}
+
+// Whether a write could reach the file: its folder takes new files (the journal) and the file itself
+// (when there is one) can be written. Root passes this everywhere but on a read-only mount.
+bool writable(const fs::path& path) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK) != 0) return false;
+    std::error_code ec;
+    return !fs::exists(path, ec) || ::access(path.c_str(), W_OK) == 0;
+}
+
+// Makes an empty file our store, in one transaction: a peer that got there first wins and this
+// attempt asks to be retried, so that it sees the peer's finished store.
+OpenAttempt create(sqlite3* db) {
+    if (int rc = sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return failed(db, rc, "cannot start making the store");
+    const Answer tables = query(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table';");
+    if (tables.rc != SQLITE_OK || tables.number() != 0) {
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        if (tables.rc != SQLITE_OK) return failed(db, tables.rc, "cannot read the store");
+        return found(db, FileState::Busy, "another process made the store just now");
+    }
+    const std::string sql = std::string(kCreate) + "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                            ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+    if (int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        OpenAttempt a = {nullptr, stateOf(rc),
+                         std::string("cannot create the table (") + sqlite3_errmsg(db) + ")"};
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return a;
+    }
+    return {db, FileState::Ready, {}};
+}
+
+std::string utcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// A path as an SQLite file URI, so that query options can follow it.
+std::string fileUri(const fs::path& path, const char* options) {
+    std::string out = "file:";
+    for (const unsigned char c : path.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '.' || c == '-' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out + "?" + options;
+}
+
+sqlite3* openUri(const std::string& uri, int& rc, std::string& why) {
+    sqlite3* db = nullptr;
+    rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyWaitMs);
+        rc = query(db, "SELECT count(*) FROM sqlite_schema;").rc;
+    }
+    if (rc == SQLITE_OK) return db;
+    why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return nullptr;
+}
+
+}  // namespace
+
+FileId fileIdOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+bool isBusy(int resultCode) {
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool isReadOnly(int resultCode) {
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_PERM;
+}
+
+namespace {
+
+// One attempt; `seen` is set to the file SQLite opened, as soon as it has.
+OpenAttempt examine(const fs::path& path, FileId& seen) {
+    if (!writable(path)) return {nullptr, FileState::ReadOnly, "the data folder is read-only"};
+    std::error_code ec;
+    const bool existed = fs::exists(path, ec) && fs::file_size(path, ec) > 0;
+    sqlite3* db = nullptr;
+    if (int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc != SQLITE_OK)
+        return failed(db, rc, "cannot open");
+    seen = fileIdOf(path);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return found(db, FileState::ReadOnly, "the saved-data file is read-only");
+
+    // (An integrity check of a brand-new file would also leave later checkpoints refused.)
+    if (existed) {
+        const Answer check = query(db, "PRAGMA quick_check;");
+        if (check.rc != SQLITE_OK) return failed(db, check.rc, "cannot be read");
+        if (check.text != "ok") return found(db, FileState::NotOurs, "damaged (" + check.text + ")");
+    }
+    const Answer id = query(db, "PRAGMA application_id;");
+    const Answer version = query(db, "PRAGMA user_version;");
+    const Answer tables = query(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table';");
+    const Answer columns =
+        query(db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE name IN ('key', 'value');");
+    for (const Answer* a : {&id, &version, &tables, &columns})
+        if (a->rc != SQLITE_OK) return failed(db, a->rc, "cannot be read");
+
+    // Ours by the header's mark, or (for a file whose mark was never written) by its table. Later
+    // versions may add tables of their own beside it.
+    const bool marked = id.number() == kApplicationId;
+    const bool hasTable = columns.number() == 2;
+    if (id.number() != 0 && !marked)
+        return found(db, FileState::NotOurs, "another program's database (application id " + id.text + ")");
+    if (!marked && !hasTable && tables.number() != 0)
+        return found(db, FileState::NotOurs, "not a store of this game (unexpected tables)");
+    if (version.number() > kSchemaVersion && !marked && !hasTable)
+        return found(db, FileState::NotOurs, "not a store of this game (format " + version.text + ")");
+    if (version.number() > kSchemaVersion)
+        return found(db, FileState::Newer,
+                     "was written by a newer version of the game (format " + version.text +
+                         "; this build knows " + std::to_string(kSchemaVersion) + ")");
+    if (!hasTable) {
+        if (!marked) {
+            OpenAttempt made = create(db);
+            if (made.state != FileState::Ready) return made;
+        } else if (int rc = sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+            return failed(db, rc, "cannot create the table");
+        }
+    }
+    // Only now that the file is known to be ours does anything write to it.
+    const Answer mode = query(db, "PRAGMA journal_mode=WAL;");
+    if (mode.rc != SQLITE_OK) return failed(db, mode.rc, "cannot switch to write-ahead logging");
+    if (mode.text != "wal")
+        return found(db, FileState::Failed,
+                     "cannot switch to write-ahead logging (it stays " + mode.text + ")");
+    if (int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return failed(db, rc, "cannot ask for full sync");
+    return {db, FileState::Ready, {}};
+}
+
+}  // namespace
+
+OpenAttempt attemptOpen(const fs::path& path) {
+    FileId seen;
+    OpenAttempt a = examine(path, seen);
+    a.file = seen;
+    return a;
+}
+
+sqlite3* openForReading(const fs::path& path, std::string& why) {
+    int rc = SQLITE_OK;
+    // Reading leaves the folder as it was. With no log beside it the file holds every value and is
+    // read as it is, without locks or side files; with one (a peer has it open, or left it), SQLite's
+    // read-only mode reads through the log that is already there.
+    std::error_code ec;
+    if (fs::exists(path.string() + "-wal", ec)) {
+        if (sqlite3* db = openUri(fileUri(path, "mode=ro"), rc, why)) return db;
+        // In a folder that takes no new files even that fails (the shared index cannot be made), and
+        // nothing can write the file there either.
+        if (!isReadOnly(rc) && (rc & 0xff) != SQLITE_CANTOPEN) return nullptr;
+    }
+    sqlite3* db = openUri(fileUri(path, "immutable=1"), rc, why);
+    if (db) why.clear();
+    return db;
+}
+
+fs::path moveAside(const fs::path& path) {
+    const std::string stamp = utcStamp();
+    fs::path target = path.string() + ".corrupt-" + stamp;
+    for (int n = 1; fs::exists(target); ++n)
+        target = path.string() + ".corrupt-" + stamp + "-" + std::to_string(n);
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    if (ec) return {};
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path side = path.string() + suffix;
+        if (fs::exists(side)) fs::rename(side, target.string() + suffix, ec);
+    }
+    return target;
+}
+
+}  // namespace sqlite_store

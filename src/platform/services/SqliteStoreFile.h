@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct sqlite3;
+
+// Opening prefs.db and telling what the file is. Only the store's own source includes this.
+namespace sqlite_store {
+
+// What one attempt to open the file found.
+enum class FileState {
+    Ready,     // ours (or new and now made ours), writable, in write-ahead-log mode
+    Busy,      // another process holds a lock just now: try again shortly
+    NotOurs,   // not a database, damaged, or another program's tables: safe to move aside
+    Newer,     // ours, from a newer version of the game: leave it be, read it if the layout allows
+    ReadOnly,  // ours (or absent), but the file or its folder cannot be written
+    Failed,    // anything else (an I/O error): leave it be
+};
+
+// Which file a path named when it was looked at (device and inode), so that a file a peer has replaced
+// meanwhile is not mistaken for the one that was found wanting.
+struct FileId {
+    unsigned long long device = 0, inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+FileId fileIdOf(const std::filesystem::path& path);
+
+struct OpenAttempt {
+    sqlite3* db = nullptr;  // set only when Ready; the caller closes it
+    FileState state = FileState::Failed;
+    std::string why;  // what was found, for the log, when not Ready
+    FileId file;      // the file that was looked at
+};
+
+// One attempt to open (and, when new, create) the store read-write.
+OpenAttempt attemptOpen(const std::filesystem::path& path);
+
+// Opens an existing file for reading only, even where no journal can be made beside it; null when it
+// cannot be read (`why` says why).
+sqlite3* openForReading(const std::filesystem::path& path, std::string& why);
+
+// Renames a file that is not our store (and its journal) out of the way; never deletes it. Empty
+// when it cannot be moved.
+std::filesystem::path moveAside(const std::filesystem::path& path);
+
+// SQLite's answer for a lock that another connection holds (worth waiting for).
+bool isBusy(int resultCode);
+// SQLite's answer for a file or folder that cannot be written.
+bool isReadOnly(int resultCode);
+
+}  // namespace sqlite_store
