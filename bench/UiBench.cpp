@@ -7,6 +7,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/services/MemoryStore.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/text/TextShaper.h"
@@ -77,14 +78,31 @@ void UiShowcaseFirstDrawList(benchmark::State& state) {
 }
 BENCHMARK(UiShowcaseFirstDrawList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// Showcase drawn through the GL backend on the offscreen driver, from its load: the first frame and
-// the worst of the next 119 (counters, milliseconds), each iteration a new runtime.
+// Times each draw-list build the renderer asks the UI for (where text is shaped and rasterised).
+class TimedUiSource : public UiDrawSource {
+public:
+    explicit TimedUiSource(UiDrawSource& inner) : inner_(inner) {}
+    const UiDrawList& buildUiDrawList(const Vec2& screenSize) override {
+        const auto start = std::chrono::steady_clock::now();
+        const UiDrawList& list = inner_.buildUiDrawList(screenSize);
+        lastMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return list;
+    }
+    double lastMs = 0;
+
+private:
+    UiDrawSource& inner_;
+};
+
+// Showcase drawn through the GL backend on the offscreen driver from its load, each iteration a new
+// runtime. Counters (milliseconds): the first frame, the worst of the next 119 and the frame it was,
+// and the worst time any of those 119 spent building the UI's draw list.
 void UiShowcaseFirst120Frames(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     PlatformOptions options;
     options.headless = false;
     options.vsync = false;
-    double first = 0, worst = 0, worstAt = 0;
+    double first = 0, worst = 0, worstAt = 0, worstUi = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto b = std::make_unique<BenchRuntime>(options);
@@ -92,6 +110,8 @@ void UiShowcaseFirst120Frames(benchmark::State& state) {
             state.SkipWithError("no offscreen GL context");
             return;
         }
+        TimedUiSource timed(*b->runtime->system<UiSystem>());
+        b->runtime->system<RenderSystem>()->setUiSource(&timed);
         state.ResumeTiming();
         b->runtime->loadSceneNow("Showcase");
         for (int i = 0; i < 120; ++i) {
@@ -101,6 +121,7 @@ void UiShowcaseFirst120Frames(benchmark::State& state) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (i == 0) first = std::max(first, ms);
             if (i > 0 && ms > worst) worst = ms, worstAt = i;
+            if (i > 0) worstUi = std::max(worstUi, timed.lastMs);
         }
         state.PauseTiming();
         b.reset();
@@ -109,6 +130,7 @@ void UiShowcaseFirst120Frames(benchmark::State& state) {
     state.counters["firstFrameMs"] = first;
     state.counters["worstLaterFrameMs"] = worst;
     state.counters["worstLaterFrame"] = worstAt;
+    state.counters["worstLaterUiMs"] = worstUi;
 }
 BENCHMARK(UiShowcaseFirst120Frames)->Iterations(3)->Unit(benchmark::kMillisecond);
 

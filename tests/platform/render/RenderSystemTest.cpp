@@ -56,7 +56,7 @@ TEST(RenderSystem, RenderersSharingMeshAndMaterialBatchTogether) {
     objects.push_back({{"id", "cam"}, {"name", "Cam"}, {"components", {{{"type", "Camera"}}}}});
     for (int i = 0; i < 300; ++i) {
         const char* color = i % 3 == 0 ? "#ff0000" : i % 3 == 1 ? "#00ff00" : "#0000ff";
-        objects.push_back({{"id", "b" + std::to_string(i)},
+        objects.push_back({{"id", std::to_string(i).insert(0, 1, 'b')},
                            {"name", "B"},
                            {"position", {(i % 20) - 10, 0, 20 + i / 20}},
                            {"components",
