@@ -16,9 +16,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -78,17 +81,26 @@ void UiShowcaseFirstDrawList(benchmark::State& state) {
 }
 BENCHMARK(UiShowcaseFirstDrawList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // Times each draw-list build the renderer asks the UI for (where text is shaped and rasterised).
 class TimedUiSource : public UiDrawSource {
 public:
     explicit TimedUiSource(UiDrawSource& inner) : inner_(inner) {}
     const UiDrawList& buildUiDrawList(const Vec2& screenSize) override {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
         const UiDrawList& list = inner_.buildUiDrawList(screenSize);
         lastMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        lastCpuMs = threadCpuMs() - cpuStart;
         return list;
     }
     double lastMs = 0;
+    double lastCpuMs = 0;  // this thread's processor time: without the moments a busy machine took it away
 
 private:
     UiDrawSource& inner_;
@@ -96,13 +108,14 @@ private:
 
 // Showcase drawn through the GL backend on the offscreen driver from its load, each iteration a new
 // runtime. Counters (milliseconds): the first frame, the worst of the next 119 and the frame it was,
-// and the worst time any of those 119 spent building the UI's draw list.
+// the worst time any of those 119 spent building the UI's draw list, and the medians of both.
 void UiShowcaseFirst120Frames(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     PlatformOptions options;
     options.headless = false;
     options.vsync = false;
-    double first = 0, worst = 0, worstAt = 0, worstUi = 0;
+    double first = 0, worst = 0, worstAt = 0, worstUi = 0, worstUiCpu = 0;
+    std::vector<double> frames, uiTimes;
     for (auto _ : state) {
         state.PauseTiming();
         auto b = std::make_unique<BenchRuntime>(options);
@@ -122,6 +135,8 @@ void UiShowcaseFirst120Frames(benchmark::State& state) {
             if (i == 0) first = std::max(first, ms);
             if (i > 0 && ms > worst) worst = ms, worstAt = i;
             if (i > 0) worstUi = std::max(worstUi, timed.lastMs);
+            if (i > 0) worstUiCpu = std::max(worstUiCpu, timed.lastCpuMs);
+            if (i > 0) frames.push_back(ms), uiTimes.push_back(timed.lastMs);
         }
         state.PauseTiming();
         b.reset();
@@ -131,6 +146,12 @@ void UiShowcaseFirst120Frames(benchmark::State& state) {
     state.counters["worstLaterFrameMs"] = worst;
     state.counters["worstLaterFrame"] = worstAt;
     state.counters["worstLaterUiMs"] = worstUi;
+    state.counters["worstLaterUiCpuMs"] = worstUiCpu;
+    // Medians, to tell a stall of the game from the machine being busy for a moment.
+    std::sort(frames.begin(), frames.end());
+    std::sort(uiTimes.begin(), uiTimes.end());
+    state.counters["medianLaterFrameMs"] = frames.empty() ? 0 : frames[frames.size() / 2];
+    state.counters["medianLaterUiMs"] = uiTimes.empty() ? 0 : uiTimes[uiTimes.size() / 2];
 }
 BENCHMARK(UiShowcaseFirst120Frames)->Iterations(3)->Unit(benchmark::kMillisecond);
 

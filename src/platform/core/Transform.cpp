@@ -181,7 +181,13 @@ Vec3 Transform::transformVector(const Vec3& local) const {
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
-    // Step by step rather than through an inverted matrix, so a zero scale stays finite.
+    if (parent_) {
+        // Through the cached matrix while it can be inverted; a (nearly) flat axis somewhere up the
+        // chain goes step by step instead, so that its tiny scale stays finite.
+        const Mat4& m = localToWorldMatrix();
+        const glm::mat3 a(m);
+        if (std::abs(glm::determinant(a)) > 1e-12f) return glm::inverse(a) * (world - Vec3(m[3]));
+    }
     const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
     return (glm::inverse(localRotation_) * (inParent - localPosition_)) / nonZero(localScale_);
 }
