@@ -81,6 +81,7 @@ private:
     void markChanged();
     void detachFromParent();
     void updateWorld() const;
+    void updatePose() const;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -94,6 +95,9 @@ private:
     // every affine matrix), so that culling reads the flag with the matrix.
     bool worldStale() const { return world_[3][3] != 1.0f; }
     mutable Mat4 world_{0};
+    // World rotation and scale, cached apart from the matrix (culling needs only the matrix), with
+    // the same rule: a stale one has a stale subtree.
+    mutable bool poseStale_ = true;
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1, 1, 1};
 };
