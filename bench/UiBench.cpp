@@ -7,6 +7,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/services/MemoryStore.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/text/TextShaper.h"
@@ -15,9 +16,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -77,14 +81,41 @@ void UiShowcaseFirstDrawList(benchmark::State& state) {
 }
 BENCHMARK(UiShowcaseFirstDrawList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// Showcase drawn through the GL backend on the offscreen driver, from its load: the first frame and
-// the worst of the next 119 (counters, milliseconds), each iteration a new runtime.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Times each draw-list build the renderer asks the UI for (where text is shaped and rasterised).
+class TimedUiSource : public UiDrawSource {
+public:
+    explicit TimedUiSource(UiDrawSource& inner) : inner_(inner) {}
+    const UiDrawList& buildUiDrawList(const Vec2& screenSize) override {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
+        const UiDrawList& list = inner_.buildUiDrawList(screenSize);
+        lastMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        lastCpuMs = threadCpuMs() - cpuStart;
+        return list;
+    }
+    double lastMs = 0;
+    double lastCpuMs = 0;  // this thread's processor time: without the moments a busy machine took it away
+
+private:
+    UiDrawSource& inner_;
+};
+
+// Showcase drawn through the GL backend on the offscreen driver from its load, each iteration a new
+// runtime. Counters (milliseconds): the first frame, the worst of the next 119 and the frame it was,
+// the worst time any of those 119 spent building the UI's draw list, and the medians of both.
 void UiShowcaseFirst120Frames(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     PlatformOptions options;
     options.headless = false;
     options.vsync = false;
-    double first = 0, worst = 0, worstAt = 0;
+    double first = 0, worst = 0, worstAt = 0, worstUi = 0, worstUiCpu = 0;
+    std::vector<double> frames, uiTimes;
     for (auto _ : state) {
         state.PauseTiming();
         auto b = std::make_unique<BenchRuntime>(options);
@@ -92,6 +123,8 @@ void UiShowcaseFirst120Frames(benchmark::State& state) {
             state.SkipWithError("no offscreen GL context");
             return;
         }
+        TimedUiSource timed(*b->runtime->system<UiSystem>());
+        b->runtime->system<RenderSystem>()->setUiSource(&timed);
         state.ResumeTiming();
         b->runtime->loadSceneNow("Showcase");
         for (int i = 0; i < 120; ++i) {
@@ -101,6 +134,9 @@ void UiShowcaseFirst120Frames(benchmark::State& state) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (i == 0) first = std::max(first, ms);
             if (i > 0 && ms > worst) worst = ms, worstAt = i;
+            if (i > 0) worstUi = std::max(worstUi, timed.lastMs);
+            if (i > 0) worstUiCpu = std::max(worstUiCpu, timed.lastCpuMs);
+            if (i > 0) frames.push_back(ms), uiTimes.push_back(timed.lastMs);
         }
         state.PauseTiming();
         b.reset();
@@ -109,6 +145,13 @@ void UiShowcaseFirst120Frames(benchmark::State& state) {
     state.counters["firstFrameMs"] = first;
     state.counters["worstLaterFrameMs"] = worst;
     state.counters["worstLaterFrame"] = worstAt;
+    state.counters["worstLaterUiMs"] = worstUi;
+    state.counters["worstLaterUiCpuMs"] = worstUiCpu;
+    // Medians, to tell a stall of the game from the machine being busy for a moment.
+    std::sort(frames.begin(), frames.end());
+    std::sort(uiTimes.begin(), uiTimes.end());
+    state.counters["medianLaterFrameMs"] = frames.empty() ? 0 : frames[frames.size() / 2];
+    state.counters["medianLaterUiMs"] = uiTimes.empty() ? 0 : uiTimes[uiTimes.size() / 2];
 }
 BENCHMARK(UiShowcaseFirst120Frames)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -87,6 +87,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
 void Transform::markChanged() {
     hasChanged = true;
     world_[3][3] = 0;  // stale
+    poseStale_ = true;
     if (staticUsers_ > 0) owner_.scene().staticMoved();
     for (Transform* c : children_) c->markChanged();
 }
@@ -98,21 +99,19 @@ void Transform::updateWorld() const {
     const Vec3 c0 = r[0] * localScale_.x, c1 = r[1] * localScale_.y, c2 = r[2] * localScale_.z;
     if (parent_) {
         if (parent_->worldStale()) parent_->updateWorld();
+        // Whole columns (w is 0 in the parent's first three and 1 in its last), which the compiler
+        // turns into vector arithmetic.
         const Mat4& p = parent_->world_;
-        const glm::mat3 pr(p);
-        world_[0] = Vec4(pr * c0, 0);
-        world_[1] = Vec4(pr * c1, 0);
-        world_[2] = Vec4(pr * c2, 0);
-        world_[3] = Vec4(pr * localPosition_ + Vec3(p[3]), 1);
-        worldRotation_ = parent_->worldRotation_ * localRotation_;
-        worldScale_ = parent_->worldScale_ * localScale_;
+        const Vec3& t = localPosition_;
+        world_[0] = p[0] * c0.x + p[1] * c0.y + p[2] * c0.z;
+        world_[1] = p[0] * c1.x + p[1] * c1.y + p[2] * c1.z;
+        world_[2] = p[0] * c2.x + p[1] * c2.y + p[2] * c2.z;
+        world_[3] = p[0] * t.x + p[1] * t.y + p[2] * t.z + p[3];
     } else {
         world_[0] = Vec4(c0, 0);
         world_[1] = Vec4(c1, 0);
         world_[2] = Vec4(c2, 0);
         world_[3] = Vec4(localPosition_, 1);
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
     }
 }
 
@@ -138,13 +137,13 @@ Vec3 Transform::position() const {
 
 Quat Transform::rotation() const {
     if (!parent_) return localRotation_;
-    if (worldStale()) updateWorld();
+    if (poseStale_) updatePose();
     return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
     if (!parent_) return localScale_;
-    if (worldStale()) updateWorld();
+    if (poseStale_) updatePose();
     return worldScale_;
 }
 
@@ -165,6 +164,13 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     markChanged();
 }
 
+void Transform::updatePose() const {
+    // Only called with a parent (roots answer from their local values).
+    worldRotation_ = parent_->rotation() * localRotation_;
+    worldScale_ = parent_->lossyScale() * localScale_;
+    poseStale_ = false;
+}
+
 const Mat4& Transform::localToWorldMatrix() const {
     if (worldStale()) updateWorld();
     return world_;
@@ -181,7 +187,13 @@ Vec3 Transform::transformVector(const Vec3& local) const {
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
-    // Step by step rather than through an inverted matrix, so a zero scale stays finite.
+    if (parent_) {
+        // Through the cached matrix while it can be inverted; a (nearly) flat axis somewhere up the
+        // chain goes step by step instead, so that its tiny scale stays finite.
+        const Mat4& m = localToWorldMatrix();
+        const glm::mat3 a(m);
+        if (std::abs(glm::determinant(a)) > 1e-12f) return glm::inverse(a) * (world - Vec3(m[3]));
+    }
     const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
     return (glm::inverse(localRotation_) * (inParent - localPosition_)) / nonZero(localScale_);
 }

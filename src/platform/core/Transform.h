@@ -81,6 +81,7 @@ private:
     void markChanged();
     void detachFromParent();
     void updateWorld() const;
+    void updatePose() const;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -91,9 +92,12 @@ private:
     int staticUsers_ = 0;
     // World values, valid while the matrix is fresh. Fresh implies every ancestor is fresh, so a
     // stale transform's whole subtree is stale too. Staleness is marked in the matrix's corner (1 in
-    // every affine matrix), so that culling reads one cache line per transform.
+    // every affine matrix), so that culling reads the flag with the matrix.
     bool worldStale() const { return world_[3][3] != 1.0f; }
-    alignas(64) mutable Mat4 world_{0};
+    mutable Mat4 world_{0};
+    // World rotation and scale, cached apart from the matrix (culling needs only the matrix), with
+    // the same rule: a stale one has a stale subtree.
+    mutable bool poseStale_ = true;
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1, 1, 1};
 };

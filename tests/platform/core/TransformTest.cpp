@@ -102,7 +102,7 @@ TEST(Transform, CachedWorldValuesAndActivityFollowEveryChange) {
     std::vector<GameObject*> objects;
     for (int i = 0; i < 12; ++i)
         objects.push_back(ctx.scene().createObject(
-            "o" + std::to_string(i),
+            std::to_string(i).insert(0, 1, 'o'),
             i > 0 ? &objects[static_cast<std::size_t>(i - 1) / 2]->transform() : nullptr));
     std::uint32_t seed = 12345;
     auto next = [&seed](int n) {

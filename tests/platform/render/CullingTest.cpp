@@ -85,7 +85,7 @@ TEST(RenderCulling, StaticTreeAndMovingRenderersAgreeWithTestingEveryBox) {
     Transform* parent = nullptr;
     for (int i = 0; i < 600; ++i) {
         if (rng.next(3) == 0) parent = nullptr;  // chains of a few levels
-        GameObject* o = ctx.scene().createObject("r" + std::to_string(i), parent);
+        GameObject* o = ctx.scene().createObject(std::to_string(i).insert(0, 1, 'r'), parent);
         o->transform().setPosition({rng.value(-150, 150), rng.value(-5, 5), rng.value(-150, 150)});
         o->transform().setLocalEulerAngles({0, rng.value(0, 360), 0});
         o->transform().setLocalScale(Vec3(rng.value(0.5f, 3)));
