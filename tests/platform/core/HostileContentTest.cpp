@@ -14,11 +14,8 @@ namespace {
 class Tuned : public Behaviour {
 public:
     float speed = 0;
-    int count = 0;
     std::vector<float> gains;
-    void describe(Fields& f) override {
-        f("speed", speed)("count", count)("gains", gains, Limit::nonNegative());
-    }
+    void describe(Fields& f) override { f("speed", speed)("gains", gains, Limit::nonNegative()); }
 };
 
 struct Fixture {
