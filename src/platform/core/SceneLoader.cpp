@@ -64,7 +64,10 @@ public:
             if (!error.empty()) fail(error);
             return;
         }
-        const bool external = value.is_object() && value.contains("$ext") && value["$ext"].is_number_unsigned();
+        // {"$ext": n} is only ever written by a copy of live objects, for a target outside the copy.
+        const bool external = value.is_object() && value.size() == 1 && value.contains("$ext") &&
+                              value["$ext"].is_number_unsigned() &&
+                              value["$ext"].get<std::size_t>() < externals_.size();
         if (!external && (!value.is_string() || value.get<std::string>().size() < 2 || value.get<std::string>()[0] != '#'))
             fail("expected a reference like \"#objectId\" or null, got " + fields_detail::kindOf(value));
         deferred_.push_back({value, std::move(assign), location(), scope_});

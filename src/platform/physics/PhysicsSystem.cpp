@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -125,14 +126,16 @@ void PhysicsSystem::readSceneSettings(const nlohmann::json& value, FieldContext&
         return;
     }
     if (auto g = value.find("gravity"); g != value.end()) {
-        if (g->is_array() && g->size() == 3 && (*g)[0].is_number() && (*g)[1].is_number() &&
-            (*g)[2].is_number())
+        auto isFloat = [](const nlohmann::json& v) {
+            return v.is_number() && std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
+        };
+        if (g->is_array() && g->size() == 3 && isFloat((*g)[0]) && isFloat((*g)[1]) && isFloat((*g)[2]))
             setGravity({(*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>()});
         else
             Log::error("{}: physics.gravity must be [x, y, z]; kept", context.location());
     }
     auto layerOf = [&](const nlohmann::json& name) {
-        if (name.is_number_integer() && name.get<int>() >= 0 && name.get<int>() < 32) return name.get<int>();
+        if (name.is_number_unsigned() && name.get<std::uint64_t>() < 32) return name.get<int>();
         if (name.is_string()) return runtime_.layerFromName(name.get<std::string>());
         return -1;
     };

@@ -2,6 +2,7 @@
 // the loader ends with one SceneError line naming the file and where in it, never a crash.
 #include "platform/core/Fields.h"
 #include "platform/core/SceneError.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "support/SceneTestContext.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,8 @@ namespace {
 class Tuned : public Behaviour {
 public:
     float speed = 0;
-    int count = 0;
     std::vector<float> gains;
-    void describe(Fields& f) override {
-        f("speed", speed)("count", count)("gains", gains, Limit::nonNegative());
-    }
+    void describe(Fields& f) override { f("speed", speed)("gains", gains, Limit::nonNegative()); }
 };
 
 struct Fixture {
@@ -178,4 +176,14 @@ TEST(HostileContent, NumbersAreCheckedAgainstTheirFieldsMeaning) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_EQ(f.ctx.scene().objectCount(), 0u);
     }
+}
+
+TEST(HostileContent, SceneSectionsRefuseNumbersThatDoNotFit) {
+    Fixture f;
+    f.ctx.loadJson(R"({"layers": ["Default", "Road"], "physics": {"gravity": [0, -1e300, 0],
+        "collisionMatrix": {"Road": [4294967296]}}, "objects": []})");
+    PhysicsSystem& physics = *f.ctx.runtime().system<PhysicsSystem>();
+    EXPECT_EQ(physics.gravity(), Vec3(0, -9.81f, 0));
+    EXPECT_EQ(f.errorsMentioning("physics.gravity must be [x, y, z]; kept"), 1);
+    EXPECT_FALSE(physics.layersCollide(1, 0)) << "a layer number past 32 bits is no layer, not layer 0";
 }

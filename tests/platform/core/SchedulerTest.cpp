@@ -105,10 +105,11 @@ TEST(TimedCalls, RepeatingCallsPileUpWhenScheduledTwiceAndCatchUpBelowTheFrameTi
     EXPECT_EQ(f.ticker().ticks, 6) << "two schedules of the same method both run";
     f.ticker().cancelInvoke(&Ticker::tick);
     f.ticker().ticks = 0;
-    // A rate faster than the frames: every due call still happens, several in one frame.
-    f.ticker().invoke(&Ticker::tick, 0.01f, 0.01f);
+    // A rate faster than the frames: every due call still happens, several in one frame. Due half a
+    // period off the frame ends, so the count is exact: a schedule that survived the cancel adds one.
+    f.ticker().invoke(&Ticker::tick, 0.005f, 0.01f);
     f.ctx.step(60);
-    EXPECT_NEAR(f.ticker().ticks, 100, 1);
+    EXPECT_EQ(f.ticker().ticks, 100);
 }
 
 TEST(TimedCalls, CancelOneLeavesTheOthersAndCancelAllStopsEverything) {
