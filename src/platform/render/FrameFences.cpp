@@ -6,9 +6,15 @@
 
 #include <algorithm>
 
-FrameFences::FrameFences(int framesInFlight) : framesInFlight_(std::max(1, framesInFlight)) {}
+FrameFences::FrameFences(int framesInFlight) : framesInFlight_(std::max(0, framesInFlight)) {}
+
+void FrameFences::setFramesInFlight(int frames) {
+    framesInFlight_ = std::max(0, frames);
+    while (static_cast<int>(fences_.size()) > framesInFlight_) waitOldest();
+}
 
 void FrameFences::frameShown() {
+    if (framesInFlight_ == 0) return;
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (!fence) return;
     fences_.push_back(fence);

@@ -13,6 +13,7 @@ public:
     static constexpr int kDefaultFramesInFlight = 2;
     static constexpr std::uint64_t kLongestWaitNs = 2'000'000'000;  // a hung GPU is not waited on forever
 
+    // 0 puts no bound: the driver queues what it likes (to measure what the bound saves).
     explicit FrameFences(int framesInFlight = kDefaultFramesInFlight);
     FrameFences(const FrameFences&) = delete;
     FrameFences& operator=(const FrameFences&) = delete;
@@ -25,6 +26,7 @@ public:
     void forget() { fences_.clear(); }
 
     int framesInFlight() const { return framesInFlight_; }
+    void setFramesInFlight(int frames);
     // Frames fenced and not yet known to be finished.
     int pending() const { return static_cast<int>(fences_.size()); }
     // Frames the CPU had to wait for so far (the GPU was the slower one).

@@ -59,7 +59,7 @@ public:
     // Frames shown since the window opened, and the waits of background frames.
     std::uint64_t framesShown() const { return framesShown_; }
     std::uint64_t eventWaits() const { return eventWaits_; }
-    const FrameFences& frameFences() const { return fences_; }
+    FrameFences& frameFences() { return fences_; }
 
     // The SDL window and GL context, for the overlay's back ends.
     void* sdlWindow() const { return window_; }
