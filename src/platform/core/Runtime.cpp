@@ -115,7 +115,7 @@ void Runtime::applyPendingScene() {
 void Runtime::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
-    Log::infoLine(paused ? "paused (focus lost)" : "resumed");
+    Log::infoLine(paused ? "paused (in the background)" : "resumed");
     for (auto& s : systems_) s->pausedChanged(paused);
 }
 
