@@ -13,6 +13,7 @@
 #include "platform/services/DataDirectory.h"
 #include "platform/services/MemoryStore.h"
 #include "platform/services/SqliteStore.h"
+#include "platform/window/WindowPlacement.h"
 
 #include <SDL.h>
 
@@ -28,6 +29,7 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr float kLongestFrame = 0.1f;  // seconds; a longer stall (a breakpoint, a drag) is not simulated
 constexpr int kTargetFps = 60;
+constexpr double kBackgroundWait = 0.1;  // seconds; a paused game still looks at its clock this often
 
 // The content folder next to the executable (build and install layouts) or in the working folder.
 fs::path findAssets() {
@@ -104,9 +106,14 @@ int runApp(const Options& options) {
 
     PlatformOptions platform;
     platform.headless = options.headless;
-    platform.width = options.width;
-    platform.height = options.height;
+    // Headless, a size not given is 1920 x 1080; a window picks its own (WindowPlacement).
+    const WindowPlacement size = options.headless
+                                     ? requestedOr(options.width, options.height, {1920, 1080, false})
+                                     : WindowPlacement{options.width, options.height, false};
+    platform.width = size.width;
+    platform.height = size.height;
     platform.vsync = options.vsync;
+    platform.rememberWindow = true;
     std::string error;
     if (!addPlatformSystems(runtime, platform, error)) {
         Log::error("cannot open a window ({}); run with --headless on a machine without a display", error);
@@ -141,6 +148,10 @@ int runApp(const Options& options) {
         rideSeconds += dt;
         if (demo) demo->afterFrame();
         ++frames;
+        if (runtime.paused() && runtime.waitForEvents(kBackgroundWait)) {
+            last = SDL_GetPerformanceCounter();  // time asleep in the background is no frame's time
+            continue;
+        }
         if (!options.headless) {
             // The platform's target rate: sleep off what is left of the frame.
             const double spent = (SDL_GetPerformanceCounter() - last) / ticks;

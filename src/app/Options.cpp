@@ -31,11 +31,11 @@ std::string usageText() {
            "  --frame-time SECONDS   run every frame with this fixed frame time\n"
            "  --assets DIR           the content folder (default: assets next to the executable)\n"
            "  --width PIXELS         window (or headless screen) width, 1 to " +
-           std::to_string(Options::kMaxPixels) + " (default " + std::to_string(Options{}.width) +
-           ")\n"
+           std::to_string(Options::kMaxPixels) +
+           " (default: the last window size, else 80 % of the display)\n"
            "  --height PIXELS        window (or headless screen) height, 1 to " +
-           std::to_string(Options::kMaxPixels) + " (default " + std::to_string(Options{}.height) +
-           ")\n"
+           std::to_string(Options::kMaxPixels) +
+           " (headless default 1920 x 1080)\n"
            "  --screenshot FILE.png  write a PNG of the last frame before exiting\n"
            "  --no-vsync             do not wait for the display's refresh\n"
            "  --drive-demo           a scripted ride; prints its distance, top speed and top gear at exit\n"

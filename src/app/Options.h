@@ -15,8 +15,10 @@ struct Options {
     bool help = false;
     bool version = false;
     static constexpr int kMaxPixels = 16384;  // the largest window side a command line may ask for
-    int width = 1920;                         // window (or headless) size, pixels
-    int height = 1080;
+    // Window (or headless) size, pixels; 0: not given (a window fits the display or takes its last
+    // size, headless runs 1920 x 1080).
+    int width = 0;
+    int height = 0;
     std::string screenshot;  // PNG of the last frame, written before exit
     bool vsync = true;
     bool driveDemo = false;  // a scripted ride; prints its distance, top speed and top gear at exit

@@ -17,7 +17,9 @@
 bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::string& error) {
     Display& display = runtime.addSystem(std::make_unique<Display>());
     PlatformOptions sized = options;
-    if (sized.width <= 0 || sized.height <= 0) {
+    // A window works out the sides it is not given (0); a headless screen needs both.
+    const bool windowPicks = !options.headless && options.width >= 0 && options.height >= 0;
+    if (!windowPicks && (sized.width <= 0 || sized.height <= 0)) {
         Log::error("a window of {} x {} pixels is empty; using 1280 x 720", options.width, options.height);
         sized.width = 1280;
         sized.height = 720;
@@ -34,6 +36,7 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
         settings.width = sized.width;
         settings.height = sized.height;
         settings.vsync = options.vsync;
+        settings.rememberPlacement = options.rememberWindow;
         auto opened = SdlWindowSystem::open(runtime, settings, error);
         if (!opened) return false;
         window = &runtime.addSystem(std::move(opened));

@@ -115,8 +115,14 @@ void Runtime::applyPendingScene() {
 void Runtime::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
-    Log::infoLine(paused ? "paused (focus lost)" : "resumed");
+    Log::infoLine(paused ? "paused (in the background)" : "resumed");
     for (auto& s : systems_) s->pausedChanged(paused);
+}
+
+bool Runtime::waitForEvents(double seconds) {
+    for (auto& s : systems_)
+        if (s->waitForEvents(seconds)) return true;
+    return false;
 }
 
 void Runtime::quit(int exitCode) {
@@ -127,8 +133,11 @@ void Runtime::quit(int exitCode) {
 void Runtime::frame(float frameSeconds) {
     if (!std::isfinite(frameSeconds) || frameSeconds < 0) frameSeconds = 0;
     for (auto& s : systems_) s->beginFrame();
+    const bool redraw = redrawRequested_;
+    redrawRequested_ = false;
     if (paused_) {
-        for (auto& s : systems_) s->render(interpolation());
+        if (redraw)
+            for (auto& s : systems_) s->render(interpolation());
         return;
     }
     clock_.beginFrame(frameSeconds);

@@ -72,9 +72,15 @@ public:
 
     // Runs one frame of `frameSeconds` real time.
     void frame(float frameSeconds);
-    // While paused (focus lost, in the background) frames only poll and draw.
+    // While paused (focus lost, minimised, in the background) frames only read events and draw
+    // nothing, unless the window asks for its picture again (exposed, resized).
     void setPaused(bool paused);
     bool paused() const { return paused_; }
+    // The next frame draws even when paused.
+    void requestRedraw() { redrawRequested_ = true; }
+    // Sleeps until a system that can wait (the window) has an event queued or `seconds` pass, so that
+    // a paused loop does not spin; false, at once, when no system can (headless).
+    bool waitForEvents(double seconds);
     float interpolation() const { return static_cast<float>(accumulator_ / Clock::kFixedStep); }
 
     void quit(int exitCode = 0);
@@ -107,6 +113,7 @@ private:
     std::optional<std::string> pendingScene_;
     double accumulator_ = 0;
     bool paused_ = false;
+    bool redrawRequested_ = false;
     bool quitRequested_ = false;
     int exitCode_ = 0;
     std::string failure_;

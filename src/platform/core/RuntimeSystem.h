@@ -24,4 +24,6 @@ public:
     virtual void sceneLoaded() {}
     // The app lost or regained focus, or went to the background.
     virtual void pausedChanged(bool /*paused*/) {}
+    // Blocks until an event is queued or `seconds` pass; false when the system has no events to wait on.
+    virtual bool waitForEvents(double /*seconds*/) { return false; }
 };

@@ -9,6 +9,10 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 DeveloperOverlay::DeveloperOverlay(Runtime& runtime, SdlWindowSystem& window)
     : runtime_(runtime), window_(window) {
     IMGUI_CHECKVERSION();
@@ -22,6 +26,11 @@ DeveloperOverlay::~DeveloperOverlay() {
     if (gpuReady_) ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
+}
+
+void DeveloperOverlay::beginFrame() {
+    // Before this frame's culling and drawing start over: what the last frame drew, completely.
+    if (const RenderSystem* r = runtime_.system<RenderSystem>()) lastFrame_ = r->stats();
 }
 
 void DeveloperOverlay::handleSdlEvent(const SDL_Event& event) {
@@ -44,15 +53,21 @@ void DeveloperOverlay::drawOverlay(int, int) {
     ImGui::NewFrame();
     if (ImGui::Begin("Vantrel")) {
         const ImGuiIO& io = ImGui::GetIO();
-        ImGui::Text("%.1f frames per second (%.2f ms)", io.Framerate, 1000.0f / std::max(io.Framerate, 1.0f));
-        if (const RenderSystem* r = runtime_.system<RenderSystem>()) {
-            const RenderSystem::Stats& s = r->stats();
-            ImGui::Text("renderers %d, visible %d", s.renderers, s.visibleRenderers);
-            ImGui::Text("batches %d, draw calls %d", s.batches, s.drawCalls);
+        lines_.clear();
+        lines_.push_back(fmt::format("{:.1f} frames per second ({:.2f} ms)", io.Framerate,
+                                     1000.0f / std::max(io.Framerate, 1.0f)));
+        if (runtime_.system<RenderSystem>()) {
+            lines_.push_back(
+                fmt::format("renderers {}, visible {}", lastFrame_.renderers, lastFrame_.visibleRenderers));
+            lines_.push_back(
+                fmt::format("batches {}, draw calls {}", lastFrame_.batches, lastFrame_.drawCalls));
         }
+        for (const std::string& line : lines_) ImGui::TextUnformatted(line.c_str());
         bool vsync = window_.vsync();
         if (ImGui::Checkbox("vsync", &vsync)) window_.setVsync(vsync);
-        ImGui::Text("objects %zu, time %.2f s", runtime_.scene().objectCount(), runtime_.clock().time());
+        lines_.push_back(fmt::format("objects {}, time {:.2f} s", runtime_.scene().objectCount(),
+                                     runtime_.clock().time()));
+        ImGui::TextUnformatted(lines_.back().c_str());
     }
     ImGui::End();
     runtime_.scene().runOverlay();

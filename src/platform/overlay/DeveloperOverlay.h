@@ -2,14 +2,19 @@
 
 #include "platform/core/RuntimeSystem.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/window/SdlEventSink.h"
+
+#include <string>
+#include <vector>
 
 class Runtime;
 class SdlWindowSystem;
 
 // The immediate-mode developer overlay (Dear ImGui), drawn over the frame while shown; F3 shows and
 // hides it. Inside its frame every behaviour's overlay hook runs, so game code draws its own views
-// (the traffic status) with ImGui calls.
+// (the traffic status) with ImGui calls. The renderer's figures are those of the last finished
+// frame: the overlay draws inside a frame whose draw calls are still being counted.
 class DeveloperOverlay : public RuntimeSystem, public SdlEventSink, public RenderOverlay {
 public:
     DeveloperOverlay(Runtime& runtime, SdlWindowSystem& window);
@@ -18,6 +23,10 @@ public:
     bool shown() const { return shown_; }
     void setShown(bool shown) { shown_ = shown; }
 
+    // The status lines drawn last time (frame rate, renderers, draw calls, objects).
+    const std::vector<std::string>& statusLines() const { return lines_; }
+
+    void beginFrame() override;
     void handleSdlEvent(const SDL_Event& event) override;
     void drawOverlay(int width, int height) override;
     void contextLost() override;
@@ -27,4 +36,6 @@ private:
     SdlWindowSystem& window_;
     bool shown_ = false;
     bool gpuReady_ = false;
+    RenderSystem::Stats lastFrame_;
+    std::vector<std::string> lines_;
 };

@@ -3,16 +3,20 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/window/Display.h"
+#include "platform/window/DrawableSize.h"
 #include "platform/window/SdlEventSink.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
-
-#include <cstring>
 #endif
 
 namespace {
@@ -46,6 +50,34 @@ void* makeContext(SDL_Window* window, std::string& error) {
     return context;
 }
 
+// A window nobody sees: its size says nothing about what the player wants.
+bool invisibleDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// The window's size: the pixel ratio from SDL's own figures, the pixels from the window system,
+// since SDL's are what it asked for and the surface may not have followed (no window manager, the
+// offscreen driver). A window SDL reports empty (minimised) stays empty.
+struct WindowSize {
+    int pixels = 0, pixelsHigh = 0;
+    float pixelRatio = 1;  // drawable pixels per window point
+};
+
+WindowSize readWindowSize(SDL_Window* w) {
+    int points = 0, pointsHigh = 0;
+    WindowSize s;
+    SDL_GetWindowSize(w, &points, &pointsHigh);
+    SDL_GL_GetDrawableSize(w, &s.pixels, &s.pixelsHigh);
+    if (points > 0 && s.pixels > 0) s.pixelRatio = static_cast<float>(s.pixels) / static_cast<float>(points);
+    int wide = 0, high = 0;
+    if (s.pixels > 0 && s.pixelsHigh > 0 && currentDrawableSize(wide, high) && wide > 0 && high > 0) {
+        s.pixels = wide;
+        s.pixelsHigh = high;
+    }
+    return s;
+}
+
 } // namespace
 
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::open(Runtime& runtime, const Settings& settings,
@@ -54,6 +86,12 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::open(Runtime& runtime, const S
         error = SDL_GetError();
         return nullptr;
     }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    const WindowPlacement placement =
+        chooseWindowPlacement(settings.width, settings.height, usable.w, usable.h,
+                              settings.rememberPlacement ? &runtime.prefs() : nullptr);
+
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -64,8 +102,8 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::open(Runtime& runtime, const S
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_Window* window = SDL_CreateWindow(
-        settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
-        settings.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, placement.width,
+        placement.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -78,20 +116,32 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::open(Runtime& runtime, const S
         return nullptr;
     }
     pinGlDriver();
-    std::unique_ptr<SdlWindowSystem> w(new SdlWindowSystem(runtime, window, context, settings.vsync));
+    std::unique_ptr<SdlWindowSystem> w(new SdlWindowSystem(runtime, window, context, settings));
+    w->windowedWidth_ = placement.width;
+    w->windowedHeight_ = placement.height;
     w->setVsync(settings.vsync);
     w->updateDisplay();
-    Log::info("window {} x {} with {} ({})", settings.width, settings.height,
+    Log::info("window {} x {} with {} ({})", placement.width, placement.height,
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (placement.fullscreen) w->setFullscreen(true);
     return w;
 }
 
-SdlWindowSystem::SdlWindowSystem(Runtime& runtime, void* window, void* context, bool vsync)
-    : runtime_(runtime), window_(window), context_(context), vsync_(vsync) {}
+SdlWindowSystem::SdlWindowSystem(Runtime& runtime, void* window, void* context, const Settings& settings)
+    : runtime_(runtime),
+      window_(window),
+      context_(context),
+      vsync_(settings.vsync),
+      rememberPlacement_(settings.rememberPlacement) {}
 
 SdlWindowSystem::~SdlWindowSystem() {
-    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (rememberPlacement_ && !invisibleDriver()) rememberWindowPlacement(runtime_.prefs(), placement());
+    if (context_) {
+        // Nothing of ours may still be queued when the context goes, or teardown waits for it.
+        fences_.finishAll();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
     SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -107,22 +157,40 @@ bool SdlWindowSystem::fullscreen() const {
     return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
-void SdlWindowSystem::toggleFullscreen() {
-    SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_),
-                            fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void SdlWindowSystem::setFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    auto* w = static_cast<SDL_Window*>(window_);
+    if (on) windowPoints(windowedWidth_, windowedHeight_);
+    if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::error("cannot {} fullscreen: {}", on ? "enter" : "leave", SDL_GetError());
+    // Without a window manager, leaving keeps whatever size SDL believed it had set.
+    if (!on && windowedWidth_ > 0 && windowedHeight_ > 0)
+        SDL_SetWindowSize(w, windowedWidth_, windowedHeight_);
     updateDisplay();
+    if (Display* display = runtime_.system<Display>())
+        Log::info("fullscreen {}: drawing {} x {}", on ? "on" : "off", display->width, display->height);
+}
+
+WindowPlacement SdlWindowSystem::placement() const {
+    WindowPlacement p{windowedWidth_, windowedHeight_, fullscreen()};
+    if (!p.fullscreen) windowPoints(p.width, p.height);
+    return p;
+}
+
+void SdlWindowSystem::windowPoints(int& width, int& height) const {
+    const WindowSize s = readWindowSize(static_cast<SDL_Window*>(window_));
+    width = static_cast<int>(std::lround(static_cast<float>(s.pixels) / s.pixelRatio));
+    height = static_cast<int>(std::lround(static_cast<float>(s.pixelsHigh) / s.pixelRatio));
 }
 
 void SdlWindowSystem::updateDisplay() {
     Display* display = runtime_.system<Display>();
     if (!display) return;
     auto* w = static_cast<SDL_Window*>(window_);
-    int points = 0, pointsHigh = 0, pixels = 0, pixelsHigh = 0;
-    SDL_GetWindowSize(w, &points, &pointsHigh);
-    SDL_GL_GetDrawableSize(w, &pixels, &pixelsHigh);
-    display->width = pixels;
-    display->height = pixelsHigh;
-    display->pixelRatio = points > 0 ? static_cast<float>(pixels) / static_cast<float>(points) : 1.0f;
+    const WindowSize s = readWindowSize(w);
+    display->width = s.pixels;
+    display->height = s.pixelsHigh;
+    display->pixelRatio = s.pixelRatio;
     // Desktop windows have no notches; the safe area is the whole drawable.
     display->safeArea = {};
     const int index = SDL_GetWindowDisplayIndex(w);
@@ -149,6 +217,7 @@ void SdlWindowSystem::checkContext() {
         (!canAskReset || glGetGraphicsResetStatus() == GL_NO_ERROR))
         return;
     Log::error("the graphics context was lost ({}); making a new one", SDL_GetError());
+    fences_.forget();  // they died with the context
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     std::string error;
     context_ = makeContext(w, error);
@@ -161,6 +230,47 @@ void SdlWindowSystem::checkContext() {
     if (contextLost_) contextLost_();
 }
 
+void SdlWindowSystem::updatePaused() { runtime_.setPaused(!focused_ || minimised_ || inBackground_); }
+
+void SdlWindowSystem::handleWindowEvent(int event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            updatePaused();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            updatePaused();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimised_ = true;
+            updatePaused();
+            updateDisplay();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            updatePaused();
+            updateDisplay();
+            runtime_.requestRedraw();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // A paused game draws nothing, except the picture the window system lost.
+            runtime_.requestRedraw();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            updateDisplay();
+            runtime_.requestRedraw();
+            break;
+        default:
+            break;
+    }
+}
+
 void SdlWindowSystem::beginFrame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -170,11 +280,14 @@ void SdlWindowSystem::beginFrame() {
                 runtime_.quit(0);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-                runtime_.setPaused(true);
+                inBackground_ = true;
+                updatePaused();
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 checkContext();
-                runtime_.setPaused(false);
+                inBackground_ = false;
+                updatePaused();
+                runtime_.requestRedraw();
                 break;
             case SDL_RENDER_DEVICE_RESET:
                 checkContext();
@@ -183,23 +296,7 @@ void SdlWindowSystem::beginFrame() {
                 updateDisplay();
                 break;
             case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        runtime_.setPaused(true);
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        runtime_.setPaused(false);
-                        break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED:
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                        updateDisplay();
-                        break;
-                    default:
-                        break;
-                }
+                handleWindowEvent(e.window.event);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
@@ -210,4 +307,18 @@ void SdlWindowSystem::beginFrame() {
     }
 }
 
-void SdlWindowSystem::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+bool SdlWindowSystem::waitForEvents(double seconds) {
+    const double ms = std::clamp(seconds * 1000.0, 0.0, static_cast<double>(INT_MAX));
+    // A null event leaves what arrived in the queue for the next frame's pump. The wait also queued
+    // the marker at which a poll cycle ends; left in front, it would hold every new event back a frame.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    SDL_FlushEvent(SDL_POLLSENTINEL);
+    ++eventWaits_;
+    return true;
+}
+
+void SdlWindowSystem::swapBuffers() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    fences_.frameShown();
+    ++framesShown_;
+}
