@@ -119,26 +119,31 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dataDir) {
                 const std::string found = "cannot be written: " + reason;
                 return unsaved(path, std::move(reason), found, Log::Level::Info);
             }
-            case FileState::NotOurs:
-                // A peer may have moved it and made a fresh store meanwhile: look again at that one.
-                if (fileIdOf(path) != attempt.file && std::chrono::steady_clock::now() < giveUp) continue;
-                if (aside.empty()) {
-                    aside = moveAside(path);
-                    if (aside.empty()) {
-                        if (fileIdOf(path) != attempt.file && std::chrono::steady_clock::now() < giveUp)
-                            continue;
-                        Log::error(
-                            "saved data {} is unreadable ({}) and cannot be moved aside; it is left "
-                            "untouched",
-                            path.string(), attempt.why);
-                        return nullptr;
-                    }
-                    Log::error(
-                        "saved data {} is unreadable ({}); kept as {} and starting with fresh saved data",
-                        path.string(), attempt.why, aside.filename().string());
-                    continue;
+            case FileState::NotOurs: {
+                if (!aside.empty()) {
+                    // The fresh store that took its place is unreadable too: leave things be.
+                    Log::error("cannot open the saved-data store {}: {}", path.string(), attempt.why);
+                    return nullptr;
                 }
-                [[fallthrough]];
+                const MoveAside moved = moveAside(path, attempt.file);
+                if (moved.outcome == MoveAside::Outcome::Replaced) {
+                    // A peer moved it and may have made a fresh store meanwhile: look at that one.
+                    if (std::chrono::steady_clock::now() < giveUp) continue;
+                    Log::error("saved data {} keeps changing while it is opened ({}); it is left untouched",
+                               path.string(), attempt.why);
+                    return nullptr;
+                }
+                if (moved.outcome == MoveAside::Outcome::Failed) {
+                    Log::error(
+                        "saved data {} is unreadable ({}) and cannot be moved aside; it is left untouched",
+                        path.string(), attempt.why);
+                    return nullptr;
+                }
+                aside = moved.to;
+                Log::error("saved data {} is unreadable ({}); kept as {} and starting with fresh saved data",
+                           path.string(), attempt.why, aside.filename().string());
+                continue;
+            }
             case FileState::Failed:
                 Log::error("cannot open the saved-data store {}: {}", path.string(), attempt.why);
                 return nullptr;

@@ -1,12 +1,17 @@
 #include "platform/services/SqliteStoreFile.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -47,7 +52,36 @@ Answer query(sqlite3* db, const char* sql) {
     return a;
 }
 
+// Held on the data folder by every process that opens the store: shared while an attempt looks at
+// the file (and makes a fresh store), exclusive while a bad file is moved aside. So no attempt judges
+// a file that is half moved, and no file is moved from under an attempt that is making it our store.
+// Where the folder cannot be locked, the store opens without it.
+class FolderLock {
+public:
+    FolderLock(const fs::path& file, int operation) {
+        const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        while (::flock(fd_, operation) != 0) {
+            if (errno == EINTR) continue;
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 FileState stateOf(int rc) {
+    // The file was renamed under this connection: the path may name a fresh store by now.
+    if (rc == SQLITE_READONLY_DBMOVED) return FileState::Busy;
     if (isBusy(rc)) return FileState::Busy;
     if (isReadOnly(rc)) return FileState::ReadOnly;
     const int primary = rc & 0xff;
@@ -226,6 +260,7 @@ OpenAttempt examine(const fs::path& path, FileId& seen) {
 }  // namespace
 
 OpenAttempt attemptOpen(const fs::path& path) {
+    const FolderLock looking(path, LOCK_SH);
     FileId seen;
     OpenAttempt a = examine(path, seen);
     a.file = seen;
@@ -249,19 +284,29 @@ sqlite3* openForReading(const fs::path& path, std::string& why) {
     return db;
 }
 
-fs::path moveAside(const fs::path& path) {
+MoveAside moveAside(const fs::path& path, const FileId& file) {
+    const FolderLock moving(path, LOCK_EX);
+    if (file == FileId{} || fileIdOf(path) != file) return {MoveAside::Outcome::Replaced, {}};
     const std::string stamp = utcStamp();
     fs::path target = path.string() + ".corrupt-" + stamp;
-    for (int n = 1; fs::exists(target); ++n)
-        target = path.string() + ".corrupt-" + stamp + "-" + std::to_string(n);
     std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec) return {};
-    for (const char* suffix : {"-wal", "-shm"}) {
+    for (int n = 1; fs::exists(target, ec); ++n)
+        target = path.string() + ".corrupt-" + stamp + "-" + std::to_string(n);
+    // The journal first: while the bad file still holds the path no fresh store (nor its journal) can
+    // be there, so what is renamed is the bad file's own.
+    const char* const sides[] = {"-wal", "-shm"};
+    std::vector<const char*> movedSides;
+    for (const char* suffix : sides) {
         const fs::path side = path.string() + suffix;
-        if (fs::exists(side)) fs::rename(side, target.string() + suffix, ec);
+        if (!fs::exists(side, ec)) continue;
+        fs::rename(side, target.string() + suffix, ec);
+        if (!ec) movedSides.push_back(suffix);
     }
-    return target;
+    fs::rename(path, target, ec);
+    if (!ec) return {MoveAside::Outcome::Moved, target};
+    // Left as it was found, journal and all.
+    for (const char* suffix : movedSides) fs::rename(target.string() + suffix, path.string() + suffix, ec);
+    return {MoveAside::Outcome::Failed, {}};
 }
 
 }  // namespace sqlite_store

@@ -11,7 +11,7 @@ namespace sqlite_store {
 // What one attempt to open the file found.
 enum class FileState {
     Ready,     // ours (or new and now made ours), writable, in write-ahead-log mode
-    Busy,      // another process holds a lock just now: try again shortly
+    Busy,      // another process holds a lock just now, or moved the file away meanwhile: try again
     NotOurs,   // not a database, damaged, or another program's tables: safe to move aside
     Newer,     // ours, from a newer version of the game: leave it be, read it if the layout allows
     ReadOnly,  // ours (or absent), but the file or its folder cannot be written
@@ -33,16 +33,28 @@ struct OpenAttempt {
     FileId file;      // the file that was looked at
 };
 
-// One attempt to open (and, when new, create) the store read-write.
+// One attempt to open (and, when new, create) the store read-write. No peer moves the file aside
+// while an attempt looks at it.
 OpenAttempt attemptOpen(const std::filesystem::path& path);
 
 // Opens an existing file for reading only, even where no journal can be made beside it; null when it
 // cannot be read (`why` says why).
 sqlite3* openForReading(const std::filesystem::path& path, std::string& why);
 
-// Renames a file that is not our store (and its journal) out of the way; never deletes it. Empty
-// when it cannot be moved.
-std::filesystem::path moveAside(const std::filesystem::path& path);
+struct MoveAside {
+    enum class Outcome {
+        Moved,     // `to` names where it went
+        Replaced,  // the path no longer names that file: a peer moved it (and may have made a fresh one)
+        Failed,    // it is still there and cannot be renamed
+    };
+    Outcome outcome = Outcome::Failed;
+    std::filesystem::path to;
+};
+
+// Renames `file`, found not to be our store, and its journal out of the way; never deletes it. Only
+// while the path still names that very file, and never while a peer's attempt is looking at it, so
+// that a fresh store a peer made in its place is never the one moved.
+MoveAside moveAside(const std::filesystem::path& path, const FileId& file);
 
 // SQLite's answer for a lock that another connection holds (worth waiting for).
 bool isBusy(int resultCode);
