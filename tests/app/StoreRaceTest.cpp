@@ -95,6 +95,18 @@ std::string writersLog(const fs::path& dir) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Stores renamed `prefs.db.corrupt-…`, not counting their side files.
+int filesMovedAside(const fs::path& dir) {
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".corrupt-") != std::string::npos && name.find("-wal") == std::string::npos &&
+            name.find("-shm") == std::string::npos)
+            ++aside;
+    }
+    return aside;
+}
+
 }  // namespace
 
 // Ten `vantrel prefs set-int kN N` started at once on a new data folder, fifty times over: a peer that
@@ -107,9 +119,7 @@ TEST(StoreRace, TenWritersAtOnceOnANewFolderNeitherFailNorLoseNorMoveAside) {
     for (int round = 0; round < kRounds; ++round) {
         TempDir dir;
         const int failed = runWriters(dir.path(), cpu, Start::AsForked);
-        int aside = 0;
-        for (const auto& e : fs::directory_iterator(dir.path()))
-            if (e.path().filename().string().find(".corrupt-") != std::string::npos) ++aside;
+        const int aside = filesMovedAside(dir.path());
         const int lostNow = lostValues(dir.path());
         if (failed + lostNow + aside > 0)
             ADD_FAILURE() << "round " << round << ": " << failed << " failed, " << lostNow << " lost, "
@@ -136,13 +146,7 @@ TEST(StoreRace, TenWritersOverAnUnreadableFileMoveItAsideOnceAndAllWriteToOneFre
         TempDir dir;
         dir.write("prefs.db", "this is not a database at all, just text that someone left here");
         const int failed = runWriters(dir.path(), cpu, Start::Together);
-        int aside = 0;
-        for (const auto& e : fs::directory_iterator(dir.path())) {
-            const std::string name = e.path().filename().string();
-            if (name.find(".corrupt-") != std::string::npos && name.find("-wal") == std::string::npos &&
-                name.find("-shm") == std::string::npos)
-                ++aside;
-        }
+        const int aside = filesMovedAside(dir.path());
         const int lostNow = lostValues(dir.path());
         if (failed + lostNow > 0 || aside != 1)
             ADD_FAILURE() << "round " << round << ": " << failed << " failed, " << lostNow << " lost, "

@@ -66,6 +66,19 @@ void setColor3(GLint at, const Color& c, float scale = 1) {
     glUniform3f(at, c.r * scale, c.g * scale, c.b * scale);
 }
 
+// Interleaved float attributes 0..3 of the bound buffer, with the given component counts.
+void floatAttributes(const int (&sizes)[4]) {
+    GLsizei stride = 0;
+    for (int n : sizes) stride += n * static_cast<GLsizei>(sizeof(float));
+    std::size_t offset = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset * sizeof(float)));
+        offset += static_cast<std::size_t>(sizes[a]);
+    }
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -137,17 +150,7 @@ void GlRenderer::Impl::init() {
     glGenBuffers(1, &particleVbo);
     glBindVertexArray(particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    {
-        const GLsizei stride = kFloatsPerParticleVertex * sizeof(float);
-        const int sizes[4] = {3, 2, 4, 1};
-        std::size_t offset = 0;
-        for (GLuint a = 0; a < 4; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offset * sizeof(float)));
-            offset += static_cast<std::size_t>(sizes[a]);
-        }
-    }
+    floatAttributes({3, 2, 4, 1});
 
     glGenVertexArrays(1, &uiVao);
     glGenBuffers(1, &uiVbo);
@@ -233,15 +236,7 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(const std::shared_ptr<
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh->triangles().size() * sizeof(std::uint32_t)),
                  mesh->triangles().data(), GL_STATIC_DRAW);
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    const int sizes[4] = {3, 3, 4, 2};
-    std::size_t offset = 0;
-    for (GLuint a = 0; a < 4; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offset * sizeof(float)));
-        offset += static_cast<std::size_t>(sizes[a]);
-    }
+    floatAttributes({3, 3, 4, 2});
     for (GLuint a = 4; a < 8; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
