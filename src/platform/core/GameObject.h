@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 
@@ -57,14 +58,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) return t;
+            if (auto* t = componentCast<T>(c.get()); t && !c->isDestroyed()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
+            if (auto* t = componentCast<T>(c.get()); t && !c->isDestroyed()) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth first; inactive ones only when asked.

@@ -386,7 +386,7 @@ void PhysicsSystem::deliver(const ContactEvent& e) {
             continue;  // the partner still hears it
         std::vector<Ref<Behaviour>> behaviours;
         for (auto& c : target->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(Ref<Behaviour>::of(b));
+            if (auto* b = componentCast<Behaviour>(c.get())) behaviours.push_back(Ref<Behaviour>::of(b));
         for (const Ref<Behaviour>& ref : behaviours) {
             Behaviour* b = ref.get();
             if (!b || !b->isActiveAndEnabled()) continue;
