@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/GlShaders.h"
+#include "platform/render/GlShadowMap.h"
 #include "platform/render/Png.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/ui/UiDrawList.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr int kFloatsPerVertex = 12;          // position 3, normal 3, colour 4, uv 2
 constexpr std::uint64_t kUnusedFrames = 120;  // an image the UI stopped drawing is freed after this
 constexpr int kFloatsPerParticleVertex = 10;  // position 3, uv 2, colour 4, size 1
+constexpr int kMaxDrawLights = 16;            // the lit shader's arrays
+constexpr GLint kShadowUnit = 2;              // texture units: 0 material, 1 scene depth, 2 shadow map
 
 struct Program {
     GLuint id = 0;
@@ -84,7 +87,8 @@ void floatAttributes(const int (&sizes)[4]) {
 struct GlRenderer::Impl {
     std::filesystem::path root;
     bool ready = false;
-    Program lit, sky, particles, ui;
+    Program lit, sky, particles, ui, depth;
+    GlShadowMap shadowMap;
     GLuint emptyVao = 0, particleVao = 0, particleVbo = 0, uiVao = 0, uiVbo = 0, uiEbo = 0, instanceVbo = 0;
     GLuint whiteTexture = 0;
     GLuint depthTexture = 0;  // the scene's depth, copied for soft particles
@@ -115,6 +119,11 @@ struct GlRenderer::Impl {
     const GpuMesh* upload(const std::shared_ptr<const Mesh>& mesh);
     GLuint texture(const std::string& file);
     GLuint image(const UiImage& img);
+    void drawShadowMap(const RenderFrame& frame);
+    void bindInstances(const DrawBatch& b);
+    void setShadowUniforms(const RenderFrame& frame);
+    // Sets the lit shader's light arrays to the batch's lights, unless it has them already.
+    void setLights(const RenderFrame& frame, const DrawBatch& b, std::vector<std::uint16_t>& current);
     void drawView(const RenderFrame& frame, const CameraView& view);
     void drawSky(const RenderSettings& s, const CameraView& view);
     void copySceneDepth(const CameraView& view, int width, int height);
@@ -135,6 +144,7 @@ void GlRenderer::contextLost() {
     impl_->meshes.clear();
     impl_->textures.clear();
     impl_->images.clear();
+    impl_->shadowMap.forget();
     impl_->ready = false;
 }
 
@@ -143,6 +153,7 @@ void GlRenderer::Impl::init() {
     sky = link(gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, "sky");
     particles = link(gl_shaders::kParticleVertex, gl_shaders::kParticleFragment, "particles");
     ui = link(gl_shaders::kUiVertex, gl_shaders::kUiFragment, "ui");
+    depth = link(gl_shaders::kDepthVertex, gl_shaders::kDepthFragment, "depth");
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceVbo);
 
@@ -191,7 +202,8 @@ void GlRenderer::Impl::release() {
     meshes.clear();
     textures.clear();
     images.clear();
-    for (Program* p : {&lit, &sky, &particles, &ui}) glDeleteProgram(p->id);
+    for (Program* p : {&lit, &sky, &particles, &ui, &depth}) glDeleteProgram(p->id);
+    shadowMap.release();
     for (GLuint* vao : {&emptyVao, &particleVao, &uiVao}) glDeleteVertexArrays(1, vao);
     for (GLuint* b : {&particleVbo, &uiVbo, &uiEbo, &instanceVbo}) glDeleteBuffers(1, b);
     glDeleteTextures(1, &whiteTexture);
@@ -325,6 +337,7 @@ void GlRenderer::draw(const RenderFrame& frame) {
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(Mat4)),
                  frame.instances.empty() ? nullptr : frame.instances.data(), GL_STREAM_DRAW);
+    if (frame.shadow.enabled) m.drawShadowMap(frame);
     for (const CameraView& view : frame.views) m.drawView(frame, view);
     if (frame.ui) m.drawUi(*frame.ui, frame.width, frame.height);
 
@@ -376,17 +389,8 @@ void GlRenderer::Impl::drawView(const RenderFrame& frame, const CameraView& view
     glUniform2f(lit.at("uFogRange"), s.fog.start, s.fog.end);
     glUniform3f(lit.at("uEye"), view.position.x, view.position.y, view.position.z);
     glUniform1i(lit.at("uTexture"), 0);
-    const int count = static_cast<int>(std::min<std::size_t>(frame.lights.size(), 16));
-    glUniform1i(lit.at("uLightCount"), count);
-    for (int i = 0; i < count; ++i) {
-        const LightData& l = frame.lights[static_cast<std::size_t>(i)];
-        glUniform4f(lit.at(fmt::format("uLightPos[{}]", i).c_str()), l.position.x, l.position.y, l.position.z,
-                    l.range);
-        glUniform4f(lit.at(fmt::format("uLightColor[{}]", i).c_str()), l.color.r * l.intensity,
-                    l.color.g * l.intensity, l.color.b * l.intensity, l.cosHalfAngle);
-        glUniform3f(lit.at(fmt::format("uLightDir[{}]", i).c_str()), l.direction.x, l.direction.y,
-                    l.direction.z);
-    }
+    setShadowUniforms(frame);
+    std::vector<std::uint16_t> currentLights{0xffff};  // matches no batch: the first one sets them
     glActiveTexture(GL_TEXTURE0);
     bool blending = false;
     for (const DrawBatch& b : view.batches) {
@@ -405,16 +409,14 @@ void GlRenderer::Impl::drawView(const RenderFrame& frame, const CameraView& view
             }
         }
         glUniform4f(lit.at("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        setColor3(lit.at("uEmissive"), mat.emissive);
+        setColor3(lit.at("uEmissive"), mat.emissive, mat.nightEmissive ? s.nightLights : 1.0f);
         glUniform1i(lit.at("uVertexAlpha"), mat.vertexAlpha ? 1 : 0);
+        glUniform1i(lit.at("uVertexColor"), mat.vertexColor ? 1 : 0);
+        setLights(frame, b, currentLights);
         glUniform1i(lit.at("uHasTexture"), mat.texture.empty() ? 0 : 1);
         glBindTexture(GL_TEXTURE_2D, mat.texture.empty() ? whiteTexture : texture(mat.texture));
         glBindVertexArray(g->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        for (GLuint col = 0; col < 4; ++col)
-            glVertexAttribPointer(
-                4 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                reinterpret_cast<void*>(b.firstInstance * sizeof(Mat4) + col * sizeof(Vec4)));
+        bindInstances(b);
         glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(b.instanceCount));
         ++drawCalls;
@@ -424,6 +426,72 @@ void GlRenderer::Impl::drawView(const RenderFrame& frame, const CameraView& view
     drawParticles(frame, view);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::Impl::bindInstances(const DrawBatch& b) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint col = 0; col < 4; ++col)
+        glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<void*>(b.firstInstance * sizeof(Mat4) + col * sizeof(Vec4)));
+}
+
+void GlRenderer::Impl::drawShadowMap(const RenderFrame& frame) {
+    const ShadowPass& pass = frame.shadow;
+    shadowMap.begin(pass.resolution);
+    glDisable(GL_CULL_FACE);  // one-sided planes cast too
+    glUseProgram(depth.id);
+    glUniformMatrix4fv(depth.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+    for (const DrawBatch& b : pass.casters) {
+        const GpuMesh* g = upload(b.mesh);
+        if (!g) continue;
+        glBindVertexArray(g->vao);
+        bindInstances(b);
+        glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.instanceCount));
+        ++drawCalls;
+    }
+    glBindVertexArray(0);
+    shadowMap.end();
+}
+
+void GlRenderer::Impl::setShadowUniforms(const RenderFrame& frame) {
+    const ShadowPass& pass = frame.shadow;
+    glUniform1i(lit.at("uShadows"), pass.enabled ? 1 : 0);
+    glUniform1i(lit.at("uShadowMap"), kShadowUnit);
+    if (!pass.enabled) return;
+    // Clip space -1..1 of the map, which the shader maps to 0..1 itself.
+    glUniformMatrix4fv(lit.at("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+    glUniform1f(lit.at("uShadowTexel"), pass.texelSize);
+    glUniform1f(lit.at("uShadowDistance"), pass.distance);
+    glUniform1f(lit.at("uShadowStrength"), pass.strength);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::Impl::setLights(const RenderFrame& frame, const DrawBatch& b,
+                                 std::vector<std::uint16_t>& current) {
+    const std::size_t count = std::min<std::size_t>(b.lightCount, kMaxDrawLights);
+    const auto first = frame.batchLights.begin() + b.firstLight;
+    if (current.size() == count && std::equal(current.begin(), current.end(), first)) return;
+    current.assign(first, first + static_cast<std::ptrdiff_t>(count));
+    float pos[kMaxDrawLights * 4], color[kMaxDrawLights * 4], dir[kMaxDrawLights * 3];
+    for (std::size_t i = 0; i < count; ++i) {
+        const LightData& l = frame.lights[current[i]];
+        const float p[4] = {l.position.x, l.position.y, l.position.z, l.range};
+        const float c[4] = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity,
+                            l.cosHalfAngle};
+        const float d[3] = {l.direction.x, l.direction.y, l.direction.z};
+        std::copy(p, p + 4, pos + i * 4);
+        std::copy(c, c + 4, color + i * 4);
+        std::copy(d, d + 3, dir + i * 3);
+    }
+    const auto n = static_cast<GLsizei>(count);
+    glUniform1i(lit.at("uLightCount"), n);
+    if (n == 0) return;
+    glUniform4fv(lit.at("uLightPos"), n, pos);
+    glUniform4fv(lit.at("uLightColor"), n, color);
+    glUniform3fv(lit.at("uLightDir"), n, dir);
 }
 
 void GlRenderer::Impl::drawSky(const RenderSettings& s, const CameraView& view) {

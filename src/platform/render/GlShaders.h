@@ -35,6 +35,7 @@ in vec2 vUv;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform int uVertexAlpha;
+uniform int uVertexColor;
 uniform int uHasTexture;
 uniform sampler2D uTexture;
 uniform vec3 uSunDir;
@@ -48,13 +49,38 @@ uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform vec3 uEye;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;    // world to the map's clip space
+uniform float uShadowTexel;    // metres a texel spans
+uniform float uShadowDistance; // metres from the eye where shadows end
+uniform float uShadowStrength;
 out vec4 fragColor;
+// Share of the sun's light that reaches this point: 1 in the open, 0 in full shadow.
+float sunShadow(vec3 n, float facing) {
+    if (uShadows == 0 || facing <= 0.0) return 1.0;
+    float fade = smoothstep(uShadowDistance * 0.8, uShadowDistance, length(vWorld - uEye));
+    if (fade >= 1.0) return 1.0;
+    // Looked up a little off the surface, further where the sun grazes it, so no surface shadows itself.
+    vec3 p = vWorld + n * uShadowTexel * (1.0 + 2.0 * (1.0 - facing));
+    vec4 s = uShadowMatrix * vec4(p, 1.0);
+    vec3 c = s.xyz / s.w * 0.5 + 0.5;
+    if (c.z >= 1.0) return 1.0;
+    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(c.xy + vec2(x, y) * texel * 1.5, c.z));
+    lit /= 9.0;
+    return mix(mix(1.0, lit, uShadowStrength), 1.0, fade);
+}
 void main() {
     vec4 base = uColor;
     if (uHasTexture == 1) base *= texture(uTexture, vUv);
     if (uVertexAlpha == 1) base *= vColor;
+    if (uVertexColor == 1) base.rgb *= vColor.rgb;
     vec3 n = normalize(vNormal);
-    vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+    float facing = dot(n, -uSunDir);
+    vec3 light = uAmbient + uSunColor * max(facing, 0.0) * sunShadow(n, facing);
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
         float dist = length(d);
@@ -75,6 +101,18 @@ void main() {
     }
     fragColor = vec4(c, base.a);
 }
+)";
+
+// Depth only, for the sun's shadow map.
+inline const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (aModel * vec4(aPos, 1.0)); }
+)";
+
+inline const char* kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 inline const char* kSkyVertex = R"(#version 330 core

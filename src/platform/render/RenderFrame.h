@@ -18,6 +18,9 @@ struct DrawBatch {
     std::uint32_t firstInstance = 0;  // into RenderFrame::instances
     std::uint32_t instanceCount = 0;
     bool transparent = false;
+    // The lights that reach this batch: RenderFrame::batchLights[firstLight, firstLight + lightCount).
+    std::uint32_t firstLight = 0;
+    std::uint32_t lightCount = 0;
 };
 
 struct LightData {
@@ -46,14 +49,28 @@ struct CameraView {
     std::vector<DrawBatch> batches;  // opaque first, then transparent back to front
 };
 
+// The sun's shadow map of the frame: drawn from `viewProjection` with the opaque casters inside it.
+struct ShadowPass {
+    bool enabled = false;
+    Mat4 viewProjection{1};
+    int resolution = 0;   // texels along each side
+    float texelSize = 0;  // metres a texel spans
+    Vec3 eye{0, 0, 0};    // the camera the map is fitted to
+    float distance = 0;   // metres from `eye`; shadows fade out towards it
+    float strength = 1;
+    std::vector<DrawBatch> casters;  // batched by mesh; the material does not matter
+};
+
 // Everything a backend needs to draw a frame; built by the render system, independent of GL.
 struct RenderFrame {
     int width = 0;
     int height = 0;
     const RenderSettings* settings = nullptr;
-    std::vector<CameraView> views;  // in drawing order
-    std::vector<Mat4> instances;    // model matrices of every batch
-    std::vector<LightData> lights;
+    std::vector<CameraView> views;           // in drawing order
+    std::vector<Mat4> instances;             // model matrices of every batch
+    std::vector<LightData> lights;           // that may reach what the cameras see, nearest first
+    std::vector<std::uint16_t> batchLights;  // indices into `lights`, listed per batch
+    ShadowPass shadow;
     std::vector<ParticleSprite> particles;
     const UiDrawList* ui = nullptr;
 };

@@ -22,10 +22,30 @@ struct RenderSettings {
         void describe(Fields& f) { f("enabled", enabled)("color", color)("start", start)("end", end); }
     };
 
+    // The sun's shadows, drawn into one depth map fitted around what the first camera sees out to
+    // `distance`; they fade out towards that distance.
+    struct Shadows {
+        bool enabled = false;
+        float distance = 120;   // metres from the camera
+        int resolution = 2048;  // texels along each side of the map
+        float strength = 1;     // 0: no darkening, 1: the sun's light is fully blocked
+        void describe(Fields& f) {
+            f("enabled", enabled)("distance", distance, Limit::range(1, 2000))(
+                "resolution", resolution, Limit::range(256, 8192))("strength", strength, Limit::range(0, 1));
+        }
+    };
+
     Color ambient{0.35f, 0.38f, 0.45f, 1};
     Sun sun;
     Fog fog;
     SkyMaterial sky;
+    Shadows shadows;
+    // How brightly materials marked `nightEmissive` (lit windows, lamp heads) glow: 0 by day, 1 at
+    // night. Game code sets it when it switches the scene to night.
+    float nightLights = 0;
 
-    void describe(Fields& f) { f("ambient", ambient)("sun", sun)("fog", fog)("sky", sky); }
+    void describe(Fields& f) {
+        f("ambient", ambient)("sun", sun)("fog", fog)("sky", sky)("shadows", shadows)(
+            "nightLights", nightLights, Limit::range(0, 1));
+    }
 };

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxLights = 16;  // the shader's array; the nearest to the first camera win
 constexpr std::size_t kMaxMaterialKeys = 4096;
 
 template <class T>
@@ -36,7 +35,7 @@ std::size_t RenderSystem::MaterialHash::operator()(const Material& m) const {
     std::size_t h = std::hash<std::string>()(m.texture);
     for (float f : {m.color.r, m.color.g, m.color.b, m.color.a, m.emissive.r, m.emissive.g, m.emissive.b})
         h = h * 1000003u ^ std::hash<float>()(f);
-    return h * 31u + (m.vertexAlpha ? 1u : 0u);
+    return h * 31u + (m.vertexAlpha ? 1u : 0u) + (m.vertexColor ? 2u : 0u) + (m.nightEmissive ? 4u : 0u);
 }
 
 RenderSystem::RenderSystem(Runtime& runtime, std::unique_ptr<RenderBackend> backend)
@@ -204,6 +203,9 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
     frame_.views.clear();
     frame_.instances.clear();
     frame_.lights.clear();
+    frame_.batchLights.clear();
+    frame_.shadow.enabled = false;
+    frame_.shadow.casters.clear();
     frame_.particles.clear();
     frame_.ui = nullptr;
     forgetSeen();
@@ -231,21 +233,8 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
     for (const CameraView& v : frame_.views) stats_.batches += static_cast<int>(v.batches.size());
     if (!batch) return frame_;
 
-    const Vec3 eye = frame_.views.empty() ? Vec3(0, 0, 0) : frame_.views.front().position;
-    for (Light* l : lights_) {
-        if (!l->isActiveAndEnabled() || l->intensity <= 0 || l->range <= 0) continue;
-        const Transform& t = l->transform();
-        const bool spot = l->type == Light::Type::Spot;
-        frame_.lights.push_back(
-            {t.position(), t.forward(), l->color, l->intensity, l->range,
-             spot ? std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * math::kDeg2Rad) : -1.0f});
-    }
-    if (frame_.lights.size() > kMaxLights) {
-        auto dist = [&eye](const LightData& l) { return glm::length(l.position - eye) - l.range; };
-        std::partial_sort(frame_.lights.begin(), frame_.lights.begin() + kMaxLights, frame_.lights.end(),
-                          [&](const LightData& a, const LightData& b) { return dist(a) < dist(b); });
-        frame_.lights.resize(kMaxLights);
-    }
+    gatherLights();
+    assignBatchLights();
     if (backend_) {
         for (ParticleSystem* p : particles_)
             if (p->isActiveAndEnabled())
@@ -255,6 +244,7 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
                     frame_.particles.push_back({p->worldPosition(q), q.size, c});
                 }
         if (ui_) frame_.ui = &ui_->buildUiDrawList(screen);
+        addShadowPass();
     }
     return frame_;
 }

@@ -82,6 +82,11 @@ private:
     void addItem(MeshRenderer& r, const Mat4& model, const Vec3& eye);
     void forgetSeen();
     void refreshStaticTree();
+    // The lights that may reach what the cameras see, and which of them each batch takes.
+    void gatherLights();
+    void assignBatchLights();
+    // The sun's shadow map around the first camera, with the opaque renderers inside its box.
+    void addShadowPass();
     std::uint32_t materialKey(MeshRenderer& r);
 
     Runtime& runtime_;
@@ -124,4 +129,7 @@ private:
         const Mat4* model;  // the transform's cached matrix; nothing writes transforms while culling
     };
     std::vector<Item> items_;  // kept to spare allocations
+    std::vector<std::uint32_t> shadowHits_;
+    std::vector<std::pair<const Mesh*, MeshRenderer*>> casters_;
+    std::vector<std::pair<float, std::uint32_t>> lightOrder_;
 };

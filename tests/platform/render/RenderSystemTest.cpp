@@ -35,6 +35,9 @@ TEST(RenderSystem, BadRenderDataNamesTheField) {
         {R"({"sky": {"kind": "Dusk"}})", "unknown value \"Dusk\""},
         {R"({"fog": {"start": "near"}})", "field 'render.fog.start'"},
         {R"({"sun": {"colour": [1, 1, 1]}})", "unknown field"},
+        {R"({"shadows": {"resolution": 100}})",
+         "field 'render.shadows.resolution': must be 256 to 8192, got 100"},
+        {R"({"nightLights": 1.5})", "field 'render.nightLights': must be 0 to 1, got 1.5"},
     };
     for (const auto& [section, message] : cases) {
         SCOPED_TRACE(section);

@@ -1,0 +1,46 @@
+// The sun's shadow casters: every opaque renderer inside the light's box around the first camera.
+// Transparent surfaces and particles cast none.
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/ShadowFit.h"
+
+#include <algorithm>
+
+void RenderSystem::addShadowPass() {
+    const RenderSettings::Shadows& s = settings_.shadows;
+    ShadowPass& pass = frame_.shadow;
+    if (!s.enabled || s.strength <= 0 || settings_.sun.intensity <= 0 || frame_.views.empty()) return;
+    const CameraView& view = frame_.views.front();
+    const ShadowFit fit = ShadowFit::around(view.view, view.projection, settings_.sun.direction(), s.distance,
+                                            s.resolution, s.distance);
+    pass.enabled = true;
+    pass.viewProjection = fit.viewProjection();
+    pass.resolution = s.resolution;
+    pass.texelSize = fit.texelSize;
+    pass.eye = view.position;
+    pass.distance = s.distance;
+    pass.strength = s.strength;
+
+    const Frustum box = Frustum::fromMatrix(pass.viewProjection);
+    casters_.clear();
+    shadowHits_.clear();
+    staticTree_.query(box, shadowHits_);
+    for (std::uint32_t id : shadowHits_) {
+        MeshRenderer* r = treeItems_[id];
+        if (!r->material_.transparent()) casters_.emplace_back(r->mesh_.get(), r);
+    }
+    for (const Entry& e : dynamic_) {
+        if (!e.mesh || e.mesh->triangles().empty() || e.renderer->material_.transparent()) continue;
+        if (box.intersects(e.mesh->bounds().transformed(e.transform->localToWorldMatrix())))
+            casters_.emplace_back(e.mesh, e.renderer);
+    }
+    std::sort(casters_.begin(), casters_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [mesh, r] : casters_) {
+        if (pass.casters.empty() || pass.casters.back().mesh.get() != mesh)
+            pass.casters.push_back(
+                {r->mesh_, &r->material_, static_cast<std::uint32_t>(frame_.instances.size()), 0, false});
+        frame_.instances.push_back(r->transform().localToWorldMatrix());
+        ++pass.casters.back().instanceCount;
+    }
+}
