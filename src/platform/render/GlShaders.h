@@ -67,10 +67,19 @@ float sunShadow(vec3 n, float facing) {
     vec3 c = s.xyz / s.w * 0.5 + 0.5;
     if (c.z >= 1.0) return 1.0;
     vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-    float lit = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(c.xy + vec2(x, y) * texel * 1.5, c.z));
-    lit /= 9.0;
+    // 3 x 3 taps, each a blend of 2 x 2 texels; where the four corners agree (wholly in the open or
+    // wholly in shadow, most of the picture) the other five are not needed.
+    float corners = texture(uShadowMap, vec3(c.xy + vec2(-1, -1) * texel, c.z)) +
+                    texture(uShadowMap, vec3(c.xy + vec2(1, -1) * texel, c.z)) +
+                    texture(uShadowMap, vec3(c.xy + vec2(-1, 1) * texel, c.z)) +
+                    texture(uShadowMap, vec3(c.xy + vec2(1, 1) * texel, c.z));
+    float lit = corners * 0.25;
+    if (corners > 0.0 && corners < 4.0) {
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x)
+                if (x == 0 || y == 0) corners += texture(uShadowMap, vec3(c.xy + vec2(x, y) * texel, c.z));
+        lit = corners / 9.0;
+    }
     return mix(mix(1.0, lit, uShadowStrength), 1.0, fade);
 }
 void main() {
