@@ -2,6 +2,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/ShadowFit.h"
 #include "support/GlTestRuntime.h"
 
 #include <gtest/gtest.h>
@@ -70,13 +71,19 @@ TEST(ShadowGl, AnOpaqueBoxShadowsTheFloorOnItsFarSideFromTheSun) {
         SCOPED_TRACE(testing::Message() << "floor at " << lit.x << ", " << lit.y);
         EXPECT_NEAR(floorAt(gl, shadowed, lit.x, lit.y), floorAt(gl, plain, lit.x, lit.y), 2);
     }
-    // The edge across z = 3 is soft: some floor there is neither fully lit nor fully shadowed.
+    // The edge across z = 3 is soft: it fades over more than the one texel a plain lookup would blend.
+    const Camera& cam = *Camera::main(gl.runtime().scene());
+    const float texel = ShadowFit::around(cam.viewMatrix(), cam.projectionMatrix(1),
+                                          gl.render().settings().sun.direction(), 60, 1024, 60)
+                            .texelSize;
+    constexpr float kStep = 0.01f;
     int between = 0;
-    for (float z = 2.6f; z < 3.4f; z += 0.02f) {
+    for (float z = 2.0f; z < 4.0f; z += kStep) {
         const int v = floorAt(gl, shadowed, 0, z);
         between += v > inShadow + 15 && v < open - 15;
     }
-    EXPECT_GT(between, 0);
+    EXPECT_GT(between * kStep, 1.5f * texel) << "texel " << texel << " m";
+    EXPECT_LT(between * kStep, 6 * texel) << "texel " << texel << " m";
 }
 
 TEST(ShadowGl, TransparentThingsCastNoShadow) {
