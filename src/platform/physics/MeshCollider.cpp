@@ -5,6 +5,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/model/GltfModel.h"
+#include "platform/model/ModelCache.h"
 
 #include <fstream>
 #include <sstream>
@@ -52,6 +54,18 @@ bool readObj(const std::filesystem::path& file, std::vector<Vec3>& vertices,
     return true;
 }
 
+// The triangles of every primitive of a glTF mesh, in one list.
+void appendPrimitives(const GltfMesh& mesh, std::vector<Vec3>& vertices,
+                      std::vector<std::uint32_t>& triangles) {
+    for (const GltfPrimitive& p : mesh.primitives) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        vertices.insert(vertices.end(), p.positions.begin(), p.positions.end());
+        if (p.indices.empty())
+            for (std::uint32_t i = 0; i < p.positions.size() / 3 * 3; ++i) triangles.push_back(base + i);
+        for (std::uint32_t i : p.indices) triangles.push_back(base + i);
+    }
+}
+
 }  // namespace
 
 void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<std::uint32_t> triangles) {
@@ -62,7 +76,31 @@ void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<std::uint32_t
 
 void MeshCollider::describe(Fields& f) {
     Collider::describe(f);
-    f("mesh", mesh_)("vertices", vertices_)("triangles", triangles_);
+    const std::string oldModel = model_, oldModelMesh = modelMesh_;
+    f("mesh", mesh_)("model", model_)("modelMesh", modelMesh_)("vertices", vertices_)("triangles",
+                                                                                      triangles_);
+    if (f.mode() != Fields::Mode::Read || model_.empty()) return;
+    if (model_ == oldModel && modelMesh_ == oldModelMesh && !vertices_.empty()) return;
+    FieldContext& c = f.context();
+    std::string error;
+    const auto model = loadModelCached(c.runtime().assets().root() / model_, error);
+    const GltfMesh* mesh = nullptr;
+    if (model) {
+        mesh = modelMesh_.empty() ? (model->meshes.empty() ? nullptr : &model->meshes.front())
+                                  : model->findMesh(modelMesh_);
+        if (!mesh)
+            error =
+                modelMesh_.empty() ? "the file holds no mesh" : "the file has no mesh \"" + modelMesh_ + "\"";
+    }
+    if (!mesh) {
+        Log::error("{}: field '{}': cannot collide with \"{}\": {}", c.location(),
+                   model ? "modelMesh" : "model", model_, error);
+        return;
+    }
+    std::vector<Vec3> v;
+    std::vector<std::uint32_t> t;
+    appendPrimitives(*mesh, v, t);
+    setMesh(std::move(v), std::move(t));
 }
 
 void MeshCollider::awake() {

@@ -7,8 +7,9 @@
 #include <vector>
 
 // Static triangle geometry: set from code (generated geometry) or from scene data, either inline
-// ("vertices", "triangles") or from a Wavefront OBJ file under the assets ("mesh"). Only static or
-// kinematic; on a moving body it is refused.
+// ("vertices", "triangles"), from a glTF model under the assets ("model", and "modelMesh" naming the
+// mesh, empty for the first; its primitives together) or from a Wavefront OBJ file under the assets
+// ("mesh"). Only static or kinematic; on a moving body it is refused.
 class MeshCollider : public Collider {
 public:
     // Vertices in the object's frame (metres); three indices per triangle.
@@ -23,5 +24,7 @@ public:
 private:
     std::vector<Vec3> vertices_;
     std::vector<std::uint32_t> triangles_;
-    std::string mesh_;  // OBJ file, relative to the assets folder
+    std::string mesh_;   // OBJ file, relative to the assets folder
+    std::string model_;  // glTF file, relative to the assets folder
+    std::string modelMesh_;
 };

@@ -1,12 +1,21 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/core/Assets.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/ModelMesh.h"
 #include "platform/render/RenderSystem.h"
 
 namespace {
 
 struct PrimitiveField {
     std::optional<Mesh::Primitive>& value;
+};
+
+// A material field that notes whether the data gave one.
+struct GivenMaterial {
+    Material& value;
+    bool given = false;
 };
 
 }  // namespace
@@ -27,14 +36,46 @@ struct FieldCodec<PrimitiveField> {
     }
 };
 
+template <>
+struct FieldCodec<GivenMaterial> {
+    static void read(const Json& j, GivenMaterial& v, FieldContext& c) {
+        FieldCodec<Material>::read(j, v.value, c);
+        v.given = true;
+    }
+    static Json write(const GivenMaterial& v, FieldContext& c) {
+        return FieldCodec<Material>::write(v.value, c);
+    }
+};
+
 void MeshRenderer::describe(Fields& f) {
     PrimitiveField primitive{primitive_};
+    GivenMaterial material{material_};
     const bool wasStatic = static_;
-    f("mesh", primitive)("material", material_)("static", static_);
+    const std::string oldModel = model_, oldModelMesh = modelMesh_;
+    f("mesh", primitive)("model", model_)("modelMesh", modelMesh_)("material", material)("static", static_);
     if (f.mode() != Fields::Mode::Read) return;
     materialKey_ = 0;
-    if (primitive_) setPrimitive(*primitive_);
+    if (!model_.empty()) {
+        if (model_ != oldModel || modelMesh_ != oldModelMesh || !mesh_) useModel(f.context(), material.given);
+    } else if (primitive_) {
+        setPrimitive(*primitive_);
+    }
     if (static_ != wasStatic) changedWhileDrawn();
+}
+
+void MeshRenderer::useModel(FieldContext& context, bool keepMaterial) {
+    primitive_.reset();
+    editable_.reset();
+    mesh_.reset();
+    const ModelMesh::Loaded made = ModelMesh::load(context.runtime().assets().root() / model_, modelMesh_);
+    if (made.mesh) {
+        mesh_ = made.mesh->mesh;
+        if (!keepMaterial) material_ = made.mesh->material;
+    } else {
+        Log::error("{}: field '{}': cannot draw \"{}\": {}", context.location(),
+                   made.fileRead ? "modelMesh" : "model", model_, made.error);
+    }
+    changedWhileDrawn();
 }
 
 void MeshRenderer::onEnable() {
@@ -67,6 +108,8 @@ void MeshRenderer::changedWhileDrawn() {
 
 void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
     primitive_.reset();
+    model_.clear();
+    modelMesh_.clear();
     editable_ = std::move(mesh);
     mesh_ = editable_;
     changedWhileDrawn();
@@ -74,6 +117,8 @@ void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
 
 void MeshRenderer::setPrimitive(Mesh::Primitive kind) {
     primitive_ = kind;
+    model_.clear();
+    modelMesh_.clear();
     editable_.reset();
     mesh_ = Mesh::primitive(kind);
     changedWhileDrawn();

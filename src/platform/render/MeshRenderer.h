@@ -9,8 +9,11 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
-// Draws a mesh (a built-in primitive or one built at run time) with a material at its object's pose.
+// Draws a mesh (a built-in primitive, a mesh of a glTF model file or one built at run time) with a
+// material at its object's pose. A model's mesh ("model": a .glb under the assets, "modelMesh": the
+// mesh's name, empty for the first) brings the model's material unless the scene gives "material".
 // A static renderer (scene field "static") promises that its object stays put and its mesh keeps its
 // shape: it is culled through a tree of static bounds instead of being tested every frame. Moving it
 // anyway stays correct, at the cost of rebuilding that tree.
@@ -30,6 +33,9 @@ public:
     Mesh* editableMesh() const { return editable_.get(); }
     void setMesh(std::shared_ptr<Mesh> mesh);
     void setPrimitive(Mesh::Primitive kind);
+    // The model file (relative to the assets) and mesh drawn; empty when the mesh comes from elsewhere.
+    const std::string& model() const { return model_; }
+    const std::string& modelMesh() const { return modelMesh_; }
 
     // Seen by at least one camera in the last frame that was drawn (also computed headless).
     bool isVisible() const { return visible_; }
@@ -40,9 +46,13 @@ private:
     friend class RenderSystem;
     // Tells the render system that what it keeps about this renderer (mesh, static bounds) is stale.
     void changedWhileDrawn();
+    // Loads `model_`'s mesh; a line naming the field and file when it cannot, and nothing is drawn.
+    void useModel(FieldContext& context, bool keepMaterial);
 
     Material material_;
     std::optional<Mesh::Primitive> primitive_;
+    std::string model_;
+    std::string modelMesh_;
     std::shared_ptr<const Mesh> mesh_;
     std::shared_ptr<Mesh> editable_;
     bool static_ = false;
