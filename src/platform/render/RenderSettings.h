@@ -22,7 +22,7 @@ struct RenderSettings {
         void describe(Fields& f) { f("enabled", enabled)("color", color)("start", start)("end", end); }
     };
 
-    // The sun's shadows, drawn into one depth map fitted around what the first camera sees out to
+    // The sun's shadows, drawn into one depth map fitted around what the biggest view sees out to
     // `distance`; they fade out towards that distance.
     struct Shadows {
         bool enabled = false;

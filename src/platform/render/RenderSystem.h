@@ -85,7 +85,7 @@ private:
     // The lights that may reach what the cameras see, and which of them each batch takes.
     void gatherLights();
     void assignBatchLights();
-    // The sun's shadow map around the first camera, with the opaque renderers inside its box.
+    // The sun's shadow map around the biggest view, with the opaque renderers inside its box.
     void addShadowPass();
     std::uint32_t materialKey(MeshRenderer& r);
 

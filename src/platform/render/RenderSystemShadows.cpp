@@ -1,4 +1,4 @@
-// The sun's shadow casters: every opaque renderer inside the light's box around the first camera.
+// The sun's shadow casters: every opaque renderer inside the light's box around the biggest view.
 // Transparent surfaces and particles cast none.
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
@@ -10,7 +10,11 @@ void RenderSystem::addShadowPass() {
     const RenderSettings::Shadows& s = settings_.shadows;
     ShadowPass& pass = frame_.shadow;
     if (!s.enabled || s.strength <= 0 || settings_.sun.intensity <= 0 || frame_.views.empty()) return;
-    const CameraView& view = frame_.views.front();
+    // Fitted to the biggest view (the main camera, not a mirror or a map in a corner).
+    const CameraView* biggest = &frame_.views.front();
+    for (const CameraView& v : frame_.views)
+        if (v.viewport[2] * v.viewport[3] > biggest->viewport[2] * biggest->viewport[3]) biggest = &v;
+    const CameraView& view = *biggest;
     const ShadowFit fit = ShadowFit::around(view.view, view.projection, settings_.sun.direction(), s.distance,
                                             s.resolution, s.distance);
     pass.enabled = true;

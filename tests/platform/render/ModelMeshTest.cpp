@@ -3,6 +3,8 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelMesh.h"
+#include "platform/render/RenderSystem.h"
+#include "support/GlTestRuntime.h"
 #include "support/SceneTestContext.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +176,27 @@ TEST(ModelMesh, ColliderTakesEveryPrimitiveOfTheMesh) {
     EXPECT_EQ(c.triangleCount(), 3u);
     EXPECT_EQ(c.vertices().size(), 7u);
     EXPECT_EQ(c.triangles().back(), 6u);
+}
+
+TEST(ModelMeshGl, AModelMeshDrawsItsVertexColoursInOneDraw) {
+    GlTestRuntime gl(100, 100);
+    if (!gl.available()) GTEST_SKIP() << "no offscreen GL 3.3 context on this machine: " << gl.why();
+    ModelFile file;
+    gl.loadJson(nlohmann::json{{"render", {{"ambient", {1, 1, 1}}, {"sun", {{"intensity", 0}}}}},
+                               {"objects",
+                                {{{"id", "cam"},
+                                  {"name", "Cam"},
+                                  {"position", {2, 6, 2}},
+                                  {"rotation", {90, 0, 0}},
+                                  {"components", {{{"type", "Camera"}}}}},
+                                 renderer("block", {{"model", file.path}, {"modelMesh", "Block"}})}}});
+    gl.step();
+    const auto p = gl.capture();
+    ASSERT_EQ(p.width, 100);
+    // The red quad times the paint colour (0.8, 0.7, 0.6).
+    const std::uint8_t* centre = p.at(50, 50);
+    EXPECT_NEAR(centre[0], 204, 3);
+    EXPECT_LT(centre[1], 3);
+    EXPECT_LT(centre[2], 3);
+    EXPECT_EQ(gl.render().stats().drawCalls, 2);  // the sky and the block
 }
