@@ -130,3 +130,14 @@ TEST(RenderSystem, SceneChangesAndDestroyedRenderersLeaveNothingBehind) {
     EXPECT_EQ(render.stats().renderers, 0);
     EXPECT_TRUE(render.prepare(64, 64).views.empty());
 }
+
+TEST(RenderSystem, HeadlessFramesDrawNoShadowMap) {
+    SceneTestContext ctx;
+    ctx.loadJson(std::string(R"({"render": {"shadows": {"enabled": true}}, "objects": [
+        {"id": "cam", "name": "Cam", "components": [{"type": "Camera"}]},
+        {"id": "box", "name": "Box", "position": [0, 0, 5], "components": [{"type": "MeshRenderer", "mesh": "Box"}]}]})"));
+    const RenderFrame& frame = ctx.runtime().system<RenderSystem>()->prepare(640, 360);
+    EXPECT_FALSE(frame.shadow.enabled);
+    EXPECT_TRUE(frame.shadow.casters.empty());
+    EXPECT_EQ(frame.instances.size(), 1u);  // the box once, for the camera only
+}
