@@ -52,7 +52,8 @@ void MeshRenderer::describe(Fields& f) {
     GivenMaterial material{material_};
     const bool wasStatic = static_;
     const std::string oldModel = model_, oldModelMesh = modelMesh_;
-    f("mesh", primitive)("model", model_)("modelMesh", modelMesh_)("material", material)("static", static_);
+    f("mesh", primitive)("model", model_)("modelMesh", modelMesh_)("material", material)("static", static_)(
+        "castShadows", castShadows_);
     if (f.mode() != Fields::Mode::Read) return;
     materialKey_ = 0;
     if (!model_.empty()) {

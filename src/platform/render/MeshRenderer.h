@@ -26,6 +26,10 @@ public:
     const Material& material() const { return material_; }
     void setMaterial(const Material& material);
     bool isStatic() const { return static_; }
+    // Whether it darkens what lies behind it from the sun (opaque ones only). Flat ground that can
+    // shade nothing but itself is cheaper left out.
+    bool castShadows() const { return castShadows_; }
+    void setCastShadows(bool value) { castShadows_ = value; }
     void setStatic(bool value);
 
     const std::shared_ptr<const Mesh>& mesh() const { return mesh_; }
@@ -56,6 +60,7 @@ private:
     std::shared_ptr<const Mesh> mesh_;
     std::shared_ptr<Mesh> editable_;
     bool static_ = false;
+    bool castShadows_ = true;
     bool visible_ = false;
     // Kept by the render system: the material's batching key (0: not keyed since it changed) and the
     // key table it came from, and where this renderer sits in its lists (-1: not registered).

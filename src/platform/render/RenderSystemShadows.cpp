@@ -31,10 +31,12 @@ void RenderSystem::addShadowPass() {
     staticTree_.query(box, shadowHits_);
     for (std::uint32_t id : shadowHits_) {
         MeshRenderer* r = treeItems_[id];
-        if (!r->material_.transparent()) casters_.emplace_back(r->mesh_.get(), r);
+        if (r->castShadows_ && !r->material_.transparent()) casters_.emplace_back(r->mesh_.get(), r);
     }
     for (const Entry& e : dynamic_) {
-        if (!e.mesh || e.mesh->triangles().empty() || e.renderer->material_.transparent()) continue;
+        if (!e.mesh || e.mesh->triangles().empty() || !e.renderer->castShadows_ ||
+            e.renderer->material_.transparent())
+            continue;
         if (box.intersects(e.mesh->bounds().transformed(e.transform->localToWorldMatrix())))
             casters_.emplace_back(e.mesh, e.renderer);
     }

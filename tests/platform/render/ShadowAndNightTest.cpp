@@ -86,14 +86,21 @@ TEST(ShadowGl, AnOpaqueBoxShadowsTheFloorOnItsFarSideFromTheSun) {
     EXPECT_LT(between * kStep, 6 * texel) << "texel " << texel << " m";
 }
 
-TEST(ShadowGl, TransparentThingsCastNoShadow) {
+TEST(ShadowGl, TransparentThingsAndThoseToldNotToCastNoShadow) {
     GlTestRuntime gl(kWidth, kHeight);
     REQUIRE_GL(gl);
-    gl.loadJson(boxOnFloor({{"color", {0.5, 0.5, 0.5, 0.4}}}, true));
-    gl.step();
-    auto p = gl.capture();
-    ASSERT_EQ(p.width, kWidth);
-    EXPECT_NEAR(floorAt(gl, p, 0, 2.5f), floorAt(gl, p, 0, -2.5f), 2);
+    const std::pair<nlohmann::json, bool> cases[] = {{{{"color", {0.5, 0.5, 0.5, 0.4}}}, true},
+                                                     {{{"color", {0.5, 0.5, 0.5}}}, false}};
+    for (const auto& [material, casts] : cases) {
+        SCOPED_TRACE(material.dump() + (casts ? "" : " castShadows false"));
+        nlohmann::json scene = boxOnFloor(material, true);
+        scene["objects"][2]["components"][0]["castShadows"] = casts;
+        gl.loadJson(scene);
+        gl.step();
+        auto p = gl.capture();
+        ASSERT_EQ(p.width, kWidth);
+        EXPECT_NEAR(floorAt(gl, p, 0, 2.5f), floorAt(gl, p, 0, -2.5f), 2);
+    }
 }
 
 TEST(NightGl, NightEmissiveGlowsOnlyAsFarAsTheNightLightsAreOn) {
