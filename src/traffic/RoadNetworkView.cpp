@@ -122,5 +122,6 @@ void RoadNetworkView::onOverlay() {
     std::optional<WorldCanvas> canvas = WorldCanvas::begin(runtime());
     if (!canvas) return;
     draw(scene(), *canvas);
+
     canvas->submit();
 }

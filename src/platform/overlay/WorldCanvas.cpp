@@ -92,7 +92,9 @@ void WorldCanvas::wireCircle(const Vec3& centre, float radius, const Color& colo
 
 void WorldCanvas::submit() const {
     if (!ImGui::GetCurrentContext()) return;
-    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    // The foreground list: with this ImGui and its OpenGL back end, lists drawn under the windows
+    // (the background list, a screen-sized window) do not reach the screen.
+    ImDrawList* list = ImGui::GetForegroundDrawList();
     for (const Line& l : lines_) list->AddLine(ImVec2(l.a.x, l.a.y), ImVec2(l.b.x, l.b.y), packed(l.color), l.width);
     for (const Point& p : points_) list->AddCircleFilled(ImVec2(p.at.x, p.at.y), p.radius, packed(p.color));
     for (const Label& t : labels_) list->AddText(ImVec2(t.at.x, t.at.y), packed(t.color), t.text.c_str());

@@ -55,7 +55,7 @@ public:
     const std::vector<Point>& points() const { return points_; }
     const std::vector<Label>& labels() const { return labels_; }
 
-    // Hands everything drawn to the overlay's background layer; only inside the overlay's frame.
+    // Hands everything drawn to the overlay; only inside the overlay's frame.
     void submit() const;
 
 private:
