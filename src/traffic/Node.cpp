@@ -13,8 +13,7 @@ void Node::describe(Fields& f) {
 }
 
 void Node::awake() {
-    if (!previousNode)
-        Log::error("previousNode is missing on : {} Node {}", parentPath, gameObject().name());
+    if (!previousNode) Log::error("previousNode is missing on : {} Node {}", parentPath, gameObject().name());
     if (!nextNode) {
         Log::error("NextNode is missing on : {} Node {}", parentPath, gameObject().name());
         return;

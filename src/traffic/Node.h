@@ -16,12 +16,12 @@ public:
     float widthDistance = 5.0f;    // metres: half-width of the band cars choose their offset in
     Color nodeColor{0, 1, 0, 1};   // the developer view's colour; the authoring pass copies the path's
     TrafficMode trafficMode = TrafficMode::Go;
-    std::string nodeState;         // "NextPoint" or "PreviousPoint", derived at wake-up
-    std::string mode = "OneWay";   // "TwoWay", "OnWay", or "OneWay" for a path that starts at no exit
-    std::string parentPath;        // name of the path object, for error lines
+    std::string nodeState;        // "NextPoint" or "PreviousPoint", derived at wake-up
+    std::string mode = "OneWay";  // "TwoWay", "OnWay", or "OneWay" for a path that starts at no exit
+    std::string parentPath;       // name of the path object, for error lines
     bool firistNode = false;
-    bool lastNode = false;         // only on a path of more than one waypoint
-    bool trafficNode = false;      // a junction's light cycle governs this waypoint
+    bool lastNode = false;     // only on a path of more than one waypoint
+    bool trafficNode = false;  // a junction's light cycle governs this waypoint
 
     void describe(Fields& f) override;
     void awake() override;

@@ -14,4 +14,4 @@ std::optional<int> waypointNumber(std::string_view name) {
     return value;
 }
 
-} // namespace road_names
+}  // namespace road_names

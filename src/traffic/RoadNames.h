@@ -10,4 +10,4 @@ namespace road_names {
 // whole number (letters, signs, spaces, empty, too large).
 std::optional<int> waypointNumber(std::string_view name);
 
-} // namespace road_names
+}  // namespace road_names

@@ -91,7 +91,8 @@ void drawVolumes(const Scene& scene, WorldCanvas& canvas) {
         const GameObject& o = c->gameObject();
         if (o.layer() != layer || !c->isTrigger() || !inView(canvas, o.transform().position())) continue;
         if (const auto* box = dynamic_cast<const BoxCollider*>(c)) {
-            canvas.wireBox(o.transform().localToWorldMatrix(), box->center(), box->size(), kVolumeColor, 2.0f);
+            canvas.wireBox(o.transform().localToWorldMatrix(), box->center(), box->size(), kVolumeColor,
+                           2.0f);
         } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(c)) {
             const Vec3 scale = glm::abs(o.transform().lossyScale());
             const float radius = sphere->radius() * std::max({scale.x, scale.y, scale.z});
@@ -100,13 +101,16 @@ void drawVolumes(const Scene& scene, WorldCanvas& canvas) {
     }
 }
 
-} // namespace
+}  // namespace
 
 Color RoadNetworkView::trafficColor(TrafficMode mode) {
     switch (mode) {
-        case TrafficMode::Go: return {0, 1, 0, 1};
-        case TrafficMode::Wait: return {1, 0.92f, 0.016f, 1};
-        case TrafficMode::Stop: return {1, 0, 0, 1};
+        case TrafficMode::Go:
+            return {0, 1, 0, 1};
+        case TrafficMode::Wait:
+            return {1, 0.92f, 0.016f, 1};
+        case TrafficMode::Stop:
+            return {1, 0, 0, 1};
     }
     return Color::white();
 }

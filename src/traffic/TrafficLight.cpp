@@ -15,7 +15,8 @@ void TrafficLight::start() {
     GameObject* node = currentNode.get();
     nodeComponent = node ? refTo(node->getComponent<Node>()) : Ref<Node>();
     if (!node)
-        Log::error("traffic light {}: currentNode is missing; its lamps stay as they are", gameObject().name());
+        Log::error("traffic light {}: currentNode is missing; its lamps stay as they are",
+                   gameObject().name());
     else if (!nodeComponent)
         Log::error("traffic light {}: currentNode \"{}\" carries no Node; its lamps stay as they are",
                    gameObject().name(), node->name());

@@ -10,7 +10,7 @@ class Node;
 class VehiclePath : public Behaviour {
 public:
     Color pathColor{1.0f, 0.5f, 0.0f, 1.0f};
-    Ref<Node> nodeComponent;   // scratch value of the authoring pass
+    Ref<Node> nodeComponent;    // scratch value of the authoring pass
     Ref<GameObject> firstNode;  // the first child, found at start
 
     void describe(Fields& f) override;

@@ -13,21 +13,31 @@
 const Ref<GameObject>& WaysControl::way(int k) const {
     static const Ref<GameObject> none;
     switch (k) {
-        case 1: return way1;
-        case 2: return way2;
-        case 3: return way3;
-        case 4: return way4;
-        default: return none;
+        case 1:
+            return way1;
+        case 2:
+            return way2;
+        case 3:
+            return way3;
+        case 4:
+            return way4;
+        default:
+            return none;
     }
 }
 
 int WaysControl::wayMode(int k) const {
     switch (k) {
-        case 1: return way1Mode;
-        case 2: return way2Mode;
-        case 3: return way3Mode;
-        case 4: return way4Mode;
-        default: return 0;
+        case 1:
+            return way1Mode;
+        case 2:
+            return way2Mode;
+        case 3:
+            return way3Mode;
+        case 4:
+            return way4Mode;
+        default:
+            return 0;
     }
 }
 
@@ -67,7 +77,8 @@ void WaysControl::reportBadExits() const {
     for (int k = 1; k <= 4 && k <= ways; ++k) {
         GameObject* exit = way(k).get();
         if (!exit) {
-            Log::error("junction {}: exit way{} is empty but ways is {}; cars cannot take it", junction, k, ways);
+            Log::error("junction {}: exit way{} is empty but ways is {}; cars cannot take it", junction, k,
+                       ways);
             continue;
         }
         const Node* node = exit->getComponent<Node>();
@@ -76,9 +87,10 @@ void WaysControl::reportBadExits() const {
             Log::error("junction {}: exit way{} (\"{}\") carries no Node; cars cannot take it", junction, k,
                        exit->name());
         else if (!road_names::waypointNumber(exit->name()))
-            Log::error("junction {}: exit way{} (\"{}\" on {}) is not named with a whole number; cars cannot "
-                       "tell which way to drive it",
-                       junction, k, exit->name(), path.empty() ? std::string("no path") : path);
+            Log::error(
+                "junction {}: exit way{} (\"{}\" on {}) is not named with a whole number; cars cannot "
+                "tell which way to drive it",
+                junction, k, exit->name(), path.empty() ? std::string("no path") : path);
     }
 }
 

@@ -50,7 +50,7 @@ std::string readText(const std::filesystem::path& file) {
     return s.str();
 }
 
-} // namespace
+}  // namespace
 
 // The naming, flag and link invariants after the pass, over paths of different shapes.
 TEST(LinkPaths, NamesFlagsAndLinksEveryWaypointInChildOrder) {
@@ -74,7 +74,9 @@ TEST(LinkPaths, NamesFlagsAndLinksEveryWaypointInChildOrder) {
             if (i + 1 == n) node["nextNode"] = "#out";
             children.push_back(waypoint("w" + std::to_string(i), c.names[i], node));
         }
-        SceneJson doc = {{"objects", {path("Road", children, {{"pathColor", {0.2, 0.4, 0.6, 1.0}}}), junction("in"), junction("out")}}};
+        SceneJson doc = {{"objects",
+                          {path("Road", children, {{"pathColor", {0.2, 0.4, 0.6, 1.0}}}), junction("in"),
+                           junction("out")}}};
         const author::LinkResult result = author::linkPaths(doc);
         EXPECT_TRUE(result.brokenEnds.empty()) << result.brokenEnds.front();
         EXPECT_EQ(result.paths, 1);
@@ -114,7 +116,8 @@ TEST(LinkPaths, AddsNodesAndIdsWhereMissing) {
     EXPECT_EQ(nodeOf(out[1])["previousNode"], "#side_road_1");
     EXPECT_EQ(nodeOf(out[1])["nextNode"], "#side_road_3");
     EXPECT_EQ(out[1]["components"][0]["type"], "BoxCollider") << "a Node is added after what is there";
-    EXPECT_EQ(nodeOf(out[0])["nodeColor"], SceneJson::array({1.0, 0.5, 0.0, 1.0})) << "the default path colour";
+    EXPECT_EQ(nodeOf(out[0])["nodeColor"], SceneJson::array({1.0, 0.5, 0.0, 1.0}))
+        << "the default path colour";
     EXPECT_EQ(nodeOf(out[0])["parentPath"], "Side Road");
     EXPECT_EQ(result.nodesAdded, 1);
     EXPECT_EQ(result.idsAdded, 2);
@@ -165,23 +168,25 @@ TEST(LinkPaths, ReorderedWaypointsAreRelinkedAndOnlyTheOuterEndsKept) {
     EXPECT_EQ(nodeOf(out[0])["previousNode"], "#w2") << "the first waypoint's previousNode is the author's";
     EXPECT_EQ(nodeOf(out[2])["nextNode"], "#c") << "the last waypoint's nextNode is the author's";
     ASSERT_EQ(result.brokenEnds.size(), 2u);
-    EXPECT_EQ(result.brokenEnds[0], "path \"P\" (#P): waypoint \"1\" (#c) previousNode '#w2' points at no object");
+    EXPECT_EQ(result.brokenEnds[0],
+              "path \"P\" (#P): waypoint \"1\" (#c) previousNode '#w2' points at no object");
     EXPECT_EQ(result.brokenEnds[1],
               "path \"P\" (#P): waypoint \"3\" (#b) nextNode '#c' is not a junction (no WaysControl)");
 }
 
 TEST(LinkPaths, ReportsEveryBrokenEnd) {
-    SceneJson doc = {{"objects",
-                      {path("NoEnds", {waypoint("a", "1"), waypoint("b", "2")}),
-                       path("Empty", SceneJson::array()),
-                       path("NotAReference", {waypoint("c", "1", {{"previousNode", 3}, {"nextNode", "#j"}})}),
-                       junction("j")}}};
+    SceneJson doc = {
+        {"objects",
+         {path("NoEnds", {waypoint("a", "1"), waypoint("b", "2")}), path("Empty", SceneJson::array()),
+          path("NotAReference", {waypoint("c", "1", {{"previousNode", 3}, {"nextNode", "#j"}})}),
+          junction("j")}}};
     const author::LinkResult result = author::linkPaths(doc);
     const std::vector<std::string> expected = {
         "path \"NoEnds\" (#NoEnds): waypoint \"1\" (#a) has no previousNode",
         "path \"NoEnds\" (#NoEnds): waypoint \"2\" (#b) has no nextNode",
         "path \"Empty\" (#Empty) has no waypoints",
-        "path \"NotAReference\" (#NotAReference): waypoint \"1\" (#c) has a previousNode that is not a reference "
+        "path \"NotAReference\" (#NotAReference): waypoint \"1\" (#c) has a previousNode that is not a "
+        "reference "
         "like \"#id\"",
     };
     EXPECT_EQ(result.brokenEnds, expected);
@@ -223,8 +228,8 @@ TEST(LinkPaths, SecondRunChangesNothingAndTheResultLoadsWithItsInvariants) {
     const SceneJson& node = nodeOf(childrenOf(doc, 2)[0]);
     std::vector<std::string> keys;
     for (auto it = node.begin(); it != node.end(); ++it) keys.push_back(it.key());
-    const std::vector<std::string> expected = {"type", "previousNode", "nextNode", "widthDistance", "nodeColor",
-                                               "parentPath", "firistNode", "lastNode"};
+    const std::vector<std::string> expected = {"type",      "previousNode", "nextNode",   "widthDistance",
+                                               "nodeColor", "parentPath",   "firistNode", "lastNode"};
     EXPECT_EQ(keys, expected);
 
     SceneTestContext ctx;
@@ -246,7 +251,8 @@ TEST(LinkPaths, MalformedDocumentsAreRefusedWithTheReason) {
 TEST(LinkPathsCommand, WritesTheFileBackAndExitsByWhatItFound) {
     TempDir dir;
     // The junction at the far end lives in an included file.
-    dir.write("parts/Ways.json", R"({"objects": [{"id": "far", "name": "Way-2", "components": [{"type": "WaysControl"}]}]})");
+    dir.write("parts/Ways.json",
+              R"({"objects": [{"id": "far", "name": "Way-2", "components": [{"type": "WaysControl"}]}]})");
     const auto clean = dir.write("Clean.json", R"({"include": ["parts/Ways.json"], "objects": [
         {"id": "near", "name": "Way-1", "components": [{"type": "WaysControl"}]},
         {"id": "p", "name": "Path-1", "components": [{"type": "VehiclePath"}], "children": [
@@ -266,8 +272,9 @@ TEST(LinkPathsCommand, WritesTheFileBackAndExitsByWhatItFound) {
 
     run = runCommand(tool + broken.string());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find(broken.string() + ": path \"Path-1\" (#p): waypoint \"1\" (#a) has no previousNode"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find(broken.string() + ": path \"Path-1\" (#p): waypoint \"1\" (#a) has no previousNode"),
+        std::string::npos)
         << run.output;
     EXPECT_NE(readText(broken).find("\"firistNode\": true"), std::string::npos) << "linked all the same";
 

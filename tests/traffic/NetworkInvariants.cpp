@@ -28,7 +28,8 @@ public:
 
     NetworkSummary run() {
         for (const VehiclePath* path : scene_.findObjectsOfType<VehiclePath>(true)) checkPath(*path);
-        for (const WaysControl* junction : scene_.findObjectsOfType<WaysControl>(true)) checkJunction(*junction);
+        for (const WaysControl* junction : scene_.findObjectsOfType<WaysControl>(true))
+            checkJunction(*junction);
         for (const TrafficLight* light : scene_.findObjectsOfType<TrafficLight>(true)) checkLight(*light);
         return std::move(out_);
     }
@@ -55,17 +56,21 @@ private:
                 problem("{}: carries no Node", at);
                 continue;
             }
-            if (check_.requireColliders && !child.getComponent<Collider>()) problem("{}: carries no collider", at);
+            if (check_.requireColliders && !child.getComponent<Collider>())
+                problem("{}: carries no collider", at);
             if (check_.waypointLayer >= 0 && child.layer() != check_.waypointLayer)
                 problem("{}: sits on layer {}, not {}", at, child.layer(), check_.waypointLayer);
             if (node->parentPath != name) problem("{}: parentPath is \"{}\"", at, node->parentPath);
             if (node->firistNode != (i == 1)) problem("{}: firistNode is {}", at, node->firistNode);
             if (node->lastNode != (i > 1 && i == count)) problem("{}: lastNode is {}", at, node->lastNode);
             if (!(node->nodeColor == path.pathColor)) problem("{}: nodeColor is not the path's colour", at);
-            const GameObject* before = i > 1 ? &children[static_cast<std::size_t>(i - 2)]->gameObject() : nullptr;
-            const GameObject* after = i < count ? &children[static_cast<std::size_t>(i)]->gameObject() : nullptr;
+            const GameObject* before =
+                i > 1 ? &children[static_cast<std::size_t>(i - 2)]->gameObject() : nullptr;
+            const GameObject* after =
+                i < count ? &children[static_cast<std::size_t>(i)]->gameObject() : nullptr;
             if (before && node->previousNode.get() != before)
-                problem("{}: previousNode is {}, not waypoint {}", at, named(node->previousNode.get()), i - 1);
+                problem("{}: previousNode is {}, not waypoint {}", at, named(node->previousNode.get()),
+                        i - 1);
             if (after && node->nextNode.get() != after)
                 problem("{}: nextNode is {}, not waypoint {}", at, named(node->nextNode.get()), i + 1);
             if (i == 1) checkEnd(at, "previousNode", node->previousNode.get());
@@ -105,8 +110,8 @@ private:
             const bool back = (end->second.first && node->previousNode.get() == &self) ||
                               (end->second.last && node->nextNode.get() == &self);
             if (!back)
-                problem("{}: exit way{} {} of path \"{}\" does not lead back to this junction", at, k, named(exit),
-                        end->second.path->gameObject().name());
+                problem("{}: exit way{} {} of path \"{}\" does not lead back to this junction", at, k,
+                        named(exit), end->second.path->gameObject().name());
         }
         if (!junction.TCActive) return;
         ++out_.litJunctions;
@@ -125,7 +130,8 @@ private:
         const GameObject& self = light.gameObject();
         const std::string at = fmt::format("traffic light \"{}\"", self.name());
         const GameObject* node = light.currentNode.get();
-        if (!node || !node->getComponent<Node>()) problem("{}: currentNode {} is no waypoint", at, named(node));
+        if (!node || !node->getComponent<Node>())
+            problem("{}: currentNode {} is no waypoint", at, named(node));
         if (!light.redLight || !light.yellowLight || !light.greenLight) problem("{}: a lamp is missing", at);
     }
 
@@ -135,6 +141,8 @@ private:
     std::map<const GameObject*, EndOf> ends_;
 };
 
-} // namespace
+}  // namespace
 
-NetworkSummary checkRoadNetwork(const Scene& scene, const NetworkCheck& check) { return Checker(scene, check).run(); }
+NetworkSummary checkRoadNetwork(const Scene& scene, const NetworkCheck& check) {
+    return Checker(scene, check).run();
+}

@@ -18,16 +18,23 @@ int count(const std::vector<std::string>& lines, const std::string& line) {
 
 // A lit junction far from the bad data, to show that the game goes on.
 RoadFixture& healthyJunction(RoadFixture& f) {
-    return f.junction("Good", {0, 0, 50},
-                      {{"TCActive", true}, {"way1", "#Fine_1"}, {"trafficNumbers", {1, 0, 0}}, {"TrafficTime", 1}})
+    return f
+        .junction(
+            "Good", {0, 0, 50},
+            {{"TCActive", true}, {"way1", "#Fine_1"}, {"trafficNumbers", {1, 0, 0}}, {"TrafficTime", 1}})
         .path("Fine", {{5, 0, 50}, {20, 0, 50}}, "Good", "Good");
 }
 
 Node& waypoint(SceneTestContext& ctx, const std::string& path, int n) {
-    return *ctx.object(path)->transform().children().at(static_cast<std::size_t>(n - 1))->gameObject().getComponent<Node>();
+    return *ctx.object(path)
+                ->transform()
+                .children()
+                .at(static_cast<std::size_t>(n - 1))
+                ->gameObject()
+                .getComponent<Node>();
 }
 
-} // namespace
+}  // namespace
 
 TEST(RoadBadData, PathEndsWithoutLinksAreLoggedAndTheGameGoesOn) {
     SceneTestContext ctx;
@@ -53,8 +60,13 @@ TEST(RoadBadData, ExitsCarsCannotUseAreNamedOnceAndTheGameGoesOn) {
         .path("Path-2", {{0, 0, 5}, {0, 0, 20}}, "Way-1", "Way-1")
         .object({{"id", "bare"}, {"name", "Bare"}, {"position", {0, 0, -5}}})
         .junction("Way-1", {0, 0, 0},
-                  {{"ways", 4}, {"way1", "#Path-1_1"}, {"way3", "#Path-2_1"}, {"way4", "#bare"}, {"TCActive", true},
-                   {"trafficNumbers", {1, 4, 0}}, {"TrafficTime", 1}});
+                  {{"ways", 4},
+                   {"way1", "#Path-1_1"},
+                   {"way3", "#Path-2_1"},
+                   {"way4", "#bare"},
+                   {"TCActive", true},
+                   {"trafficNumbers", {1, 4, 0}},
+                   {"TrafficTime", 1}});
     healthyJunction(f);
     json scene = f.linked();
     // The author renamed an exit waypoint after linking.
@@ -65,7 +77,8 @@ TEST(RoadBadData, ExitsCarsCannotUseAreNamedOnceAndTheGameGoesOn) {
     ctx.stepSeconds(4.5f);  // past phase 1's green and yellow, inside phase 2's green
     const std::vector<std::string> expected = {
         "junction Way-1: exit way2 is empty but ways is 4; cars cannot take it",
-        "junction Way-1: exit way3 (\"A\" on Path-2) is not named with a whole number; cars cannot tell which way "
+        "junction Way-1: exit way3 (\"A\" on Path-2) is not named with a whole number; cars cannot tell "
+        "which way "
         "to drive it",
         "junction Way-1: exit way4 (\"Bare\") carries no Node; cars cannot take it",
     };
@@ -86,8 +99,9 @@ TEST(RoadBadData, WaypointLogsABikeEnteringAndKeepsItsColliderATrigger) {
                     {"name", name},
                     {"tag", tag},
                     {"position", {0, 0, z}},
-                    {"components", json::array({{{"type", "Rigidbody"}, {"useGravity", false}, {"velocity", {0, 0, 5}}},
-                                                {{"type", "SphereCollider"}, {"radius", 0.3}}})}};
+                    {"components",
+                     json::array({{{"type", "Rigidbody"}, {"useGravity", false}, {"velocity", {0, 0, 5}}},
+                                  {{"type", "SphereCollider"}, {"radius", 0.3}}})}};
     };
     RoadFixture f;
     f.path("P", {{0, 0, 0}}, "", "").object(body("Speedy", "Bike", -3)).object(body("Van", "Vehicle", -6));

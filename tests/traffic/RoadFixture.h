@@ -15,7 +15,8 @@ public:
     // The traffic manager ("TrafficManager") with the player ("Player", id "player") at `at`.
     RoadFixture& player(const Vec3& at);
     // A junction named and identified `id`, with its WaysControl fields.
-    RoadFixture& junction(const std::string& id, const Vec3& at, nlohmann::json fields = nlohmann::json::object());
+    RoadFixture& junction(const std::string& id, const Vec3& at,
+                          nlohmann::json fields = nlohmann::json::object());
     // A path named and identified `id` with a waypoint (id "<id>_<n>", a trigger sphere on it) at each
     // point. `from` becomes the first waypoint's previousNode, `to` the last one's nextNode (ids; ""
     // leaves the link out).

@@ -18,8 +18,14 @@ json viewScene() {
     RoadFixture f;
     f.player({0, 0, 0})
         .junction("J", {0, 0, 0},
-                  {{"TCActive", true}, {"ways", 2}, {"way1", "#E_1"}, {"way2", "#E_3"}, {"way1Mode", 1}, {"way2Mode", 0},
-                   {"trafficNumbers", {1, 2, 0}}, {"TrafficTime", 5}})
+                  {{"TCActive", true},
+                   {"ways", 2},
+                   {"way1", "#E_1"},
+                   {"way2", "#E_3"},
+                   {"way1Mode", 1},
+                   {"way2Mode", 0},
+                   {"trafficNumbers", {1, 2, 0}},
+                   {"TrafficTime", 5}})
         .path("E", {{5, 0, 0}, {15, 0, 0}, {5, 0, 10}}, "J", "J", {{"pathColor", {0, 0, 1, 1}}})
         .object({{"id", "cam"},
                  {"name", "Cam"},
@@ -31,14 +37,15 @@ json viewScene() {
                  {"name", "ParkingSpot"},
                  {"layer", "Volume"},
                  {"position", {-10, 0, -10}},
-                 {"components", json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {4, 2, 6}}}})}})
+                 {"components",
+                  json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {4, 2, 6}}}})}})
         .object({{"id", "wall"},
                  {"name", "SolidOnVolumeLayer"},
                  {"layer", "Volume"},
                  {"components", json::array({{{"type", "BoxCollider"}}})}});
     json scene = f.linked();
-    scene["layers"] = json::array({"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Player",
-                                   "Wall", "Ground", "Node", "Vehicle", "Human", "Volume"});
+    scene["layers"] = json::array({"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
+                                   "Player", "Wall", "Ground", "Node", "Vehicle", "Human", "Volume"});
     return scene;
 }
 
@@ -52,7 +59,7 @@ int pointsOf(const WorldCanvas& c, const Color& colour) {
                                           [&](const WorldCanvas::Point& p) { return p.color == colour; }));
 }
 
-} // namespace
+}  // namespace
 
 TEST(RoadNetworkView, DrawsPathsLightStatesJunctionExitsAndVolumes) {
     SceneTestContext ctx;

@@ -17,7 +17,7 @@ Node& node(SceneTestContext& ctx, const std::string& path, int n) {
     return *p->transform().children().at(static_cast<std::size_t>(n - 1))->gameObject().getComponent<Node>();
 }
 
-} // namespace
+}  // namespace
 
 // Junction A (x = 0) and B (x = 100). Paths come before the junctions in the file: the derivation
 // relies on every wake-up running before any start, not on file order.
@@ -33,11 +33,21 @@ TEST(RoadStartup, ModesAndStatesAreDerivedFromTheJunctionExits) {
         .path("Gated", {{90, 0, -10}, {10, 0, -10}}, "B", "A")
         .path("Loose", {{50, 0, 50}, {10, 0, 50}}, "", "A")
         .junction("A", {0, 0, 0},
-                  {{"ways", 3}, {"way1", "#Two_1"}, {"way1Mode", 1}, {"way2", "#One_1"}, {"way2Mode", 0},
-                   {"way3", "#Loose_2"}, {"way3Mode", 1}})
+                  {{"ways", 3},
+                   {"way1", "#Two_1"},
+                   {"way1Mode", 1},
+                   {"way2", "#One_1"},
+                   {"way2Mode", 0},
+                   {"way3", "#Loose_2"},
+                   {"way3Mode", 1}})
         .junction("B", {100, 0, 0},
-                  {{"ways", 1}, {"way1", "#Two_3"}, {"way1Mode", 1}, {"way2", "#Gated_1"}, {"way2Mode", 1},
-                   {"way3", "#One_3"}, {"way3Mode", 0}});
+                  {{"ways", 1},
+                   {"way1", "#Two_3"},
+                   {"way1Mode", 1},
+                   {"way2", "#Gated_1"},
+                   {"way2Mode", 1},
+                   {"way3", "#One_3"},
+                   {"way3Mode", 0}});
     LogCapture log;
     ctx.loadJson(f.linked());
     ctx.step();

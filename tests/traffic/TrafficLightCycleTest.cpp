@@ -39,7 +39,10 @@ std::string states(SceneTestContext& ctx) {
     std::string out;
     for (const char* exit : {"E1", "E2", "E3"}) {
         const Node& n = *ctx.object(exit)->transform().children().front()->gameObject().getComponent<Node>();
-        out += !n.trafficNode ? '-' : n.trafficMode == TrafficMode::Go ? 'G' : n.trafficMode == TrafficMode::Wait ? 'Y' : 'R';
+        out += !n.trafficNode                       ? '-'
+               : n.trafficMode == TrafficMode::Go   ? 'G'
+               : n.trafficMode == TrafficMode::Wait ? 'Y'
+                                                    : 'R';
     }
     return out;
 }
@@ -60,11 +63,12 @@ std::vector<std::pair<std::string, float>> runs(SceneTestContext& ctx, float sec
 
 std::string lamps(SceneTestContext& ctx) {
     std::string out;
-    for (const char* lamp : {"L_red", "L_yellow", "L_green"}) out += ctx.object(lamp)->activeSelf() ? '1' : '0';
+    for (const char* lamp : {"L_red", "L_yellow", "L_green"})
+        out += ctx.object(lamp)->activeSelf() ? '1' : '0';
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // The phase table: which exits each phase names and which phase is on, read at start (green).
 TEST(TrafficLightCycle, PhasesSetTheMaskedExitsAtStart) {
@@ -86,8 +90,10 @@ TEST(TrafficLightCycle, PhasesSetTheMaskedExitsAtStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SceneTestContext ctx(quarterSeconds());
-        ctx.loadJson(litJunction({{"trafficNumbers", c.trafficNumbers}, {"TrafficWays", c.trafficWays},
-                                  {"TrafficNumber", c.trafficNumber}, {"TrafficTime", 5}}));
+        ctx.loadJson(litJunction({{"trafficNumbers", c.trafficNumbers},
+                                  {"TrafficWays", c.trafficWays},
+                                  {"TrafficNumber", c.trafficNumber},
+                                  {"TrafficTime", 5}}));
         ctx.step();
         EXPECT_EQ(states(ctx), c.expected);
         const WaysControl& j = *ctx.find<WaysControl>();
@@ -102,7 +108,8 @@ TEST(TrafficLightCycle, ShowsGreenThenThreeSecondsYellowPhaseAfterPhase) {
     // Green for 2 s (the first one counts the start frame, whose frame hook already ran the clock),
     // then 3 s of yellow, whose last frame already shows the next phase's green.
     const std::vector<std::pair<std::string, float>> expected = {
-        {"GRR", 1.75f}, {"YYY", 2.75f}, {"RGR", 2.0f}, {"YYY", 2.75f}, {"RRG", 2.0f}, {"YYY", 2.75f}, {"GRR", 1.0f}};
+        {"GRR", 1.75f}, {"YYY", 2.75f}, {"RGR", 2.0f}, {"YYY", 2.75f},
+        {"RRG", 2.0f},  {"YYY", 2.75f}, {"GRR", 1.0f}};
     EXPECT_EQ(runs(ctx, 15.0f), expected);
     EXPECT_EQ(ctx.find<WaysControl>()->TrafficNumber, 1) << "after the last phase the cycle starts over";
 }

@@ -12,9 +12,9 @@ namespace fs = std::filesystem;
 namespace author {
 namespace {
 
-const std::array<const char*, 11> kNodeFields = {"previousNode", "nextNode",   "widthDistance", "nodeColor",
-                                                 "trafficMode",  "nodeState",  "mode",          "parentPath",
-                                                 "firistNode",   "lastNode",   "trafficNode"};
+const std::array<const char*, 11> kNodeFields = {"previousNode", "nextNode",  "widthDistance", "nodeColor",
+                                                 "trafficMode",  "nodeState", "mode",          "parentPath",
+                                                 "firistNode",   "lastNode",  "trafficNode"};
 
 SceneJson defaultPathColor() { return SceneJson::array({1.0, 0.5, 0.0, 1.0}); }
 
@@ -37,7 +37,8 @@ public:
             if (e.desc->contains("parent")) {
                 const SceneJson& ref = (*e.desc)["parent"];
                 e.parent = SIZE_MAX;
-                if (ref.is_string() && ref.get<std::string>().size() > 1 && ref.get<std::string>()[0] == '#') {
+                if (ref.is_string() && ref.get<std::string>().size() > 1 &&
+                    ref.get<std::string>()[0] == '#') {
                     auto it = ids.find(ref.get<std::string>().substr(1));
                     if (it != ids.end()) e.parent = it->second;
                 }
@@ -98,10 +99,14 @@ bool carries(const SceneJson& desc, const std::string& type) {
 // Rebuilds an object with "id" and "name" first, so keys the pass adds sit where a reader looks.
 void setIdentity(SceneJson& desc, const std::string* id, const std::string* name) {
     SceneJson out = SceneJson::object();
-    if (id) out["id"] = *id;
-    else if (desc.contains("id")) out["id"] = desc["id"];
-    if (name) out["name"] = *name;
-    else if (desc.contains("name")) out["name"] = desc["name"];
+    if (id)
+        out["id"] = *id;
+    else if (desc.contains("id"))
+        out["id"] = desc["id"];
+    if (name)
+        out["name"] = *name;
+    else if (desc.contains("name"))
+        out["name"] = desc["name"];
     for (auto it = desc.begin(); it != desc.end(); ++it)
         if (it.key() != "id" && it.key() != "name") out[it.key()] = std::move(it.value());
     desc = std::move(out);
@@ -147,7 +152,8 @@ public:
 private:
     void sortChildren(std::size_t parent, const std::string& prefix) {
         int k = 1;
-        for (std::size_t child : index_.entries[parent].children) rename(*index_.entries[child].desc, prefix + std::to_string(k++));
+        for (std::size_t child : index_.entries[parent].children)
+            rename(*index_.entries[child].desc, prefix + std::to_string(k++));
     }
 
     void rename(SceneJson& desc, const std::string& name) {
@@ -158,7 +164,8 @@ private:
 
     void giveId(SceneJson& desc, const std::string& stem, int number) {
         std::string id = stem + "_" + std::to_string(number);
-        for (int extra = 2; index_.ids.count(id); ++extra) id = stem + "_" + std::to_string(number) + "_" + std::to_string(extra);
+        for (int extra = 2; index_.ids.count(id); ++extra)
+            id = stem + "_" + std::to_string(number) + "_" + std::to_string(extra);
         setIdentity(desc, &id, nullptr);
         ++result_.idsAdded;
     }
@@ -169,7 +176,8 @@ private:
         ++result_.paths;
         const std::string pathName = nameOf(pathDesc);
         SceneJson* vehiclePath = componentOf(pathDesc, "VehiclePath");
-        const SceneJson color = vehiclePath->contains("pathColor") ? (*vehiclePath)["pathColor"] : defaultPathColor();
+        const SceneJson color =
+            vehiclePath->contains("pathColor") ? (*vehiclePath)["pathColor"] : defaultPathColor();
         const std::vector<std::size_t>& children = path.children;
         if (children.empty()) {
             result_.brokenEnds.push_back("path " + shown(pathDesc) + " has no waypoints");
@@ -231,7 +239,8 @@ private:
             return;
         }
         if (!junction)
-            result_.brokenEnds.push_back(where + field + " '#" + target + "' is not a junction (no WaysControl)");
+            result_.brokenEnds.push_back(where + field + " '#" + target +
+                                         "' is not a junction (no WaysControl)");
     }
 
     ObjectIndex index_;
@@ -249,7 +258,8 @@ SceneJson readJsonFile(const fs::path& file) {
     return doc;
 }
 
-void collectFrom(const SceneJson& document, const fs::path& directory, OutsideObjects& out, std::set<fs::path>& seen) {
+void collectFrom(const SceneJson& document, const fs::path& directory, OutsideObjects& out,
+                 std::set<fs::path>& seen) {
     auto includes = document.find("include");
     if (includes == document.end()) return;
     if (!includes->is_array()) throw LinkPathsError("\"include\" must be a list of file names");
@@ -259,14 +269,17 @@ void collectFrom(const SceneJson& document, const fs::path& directory, OutsideOb
         if (!seen.insert(file).second) continue;
         SceneJson included = readJsonFile(file);
         ObjectIndex index(included);
-        for (const auto& [id, entry] : index.ids) out.emplace(id, carries(*index.entries[entry].desc, "WaysControl"));
+        for (const auto& [id, entry] : index.ids)
+            out.emplace(id, carries(*index.entries[entry].desc, "WaysControl"));
         collectFrom(included, file.parent_path(), out, seen);
     }
 }
 
-} // namespace
+}  // namespace
 
-LinkResult linkPaths(SceneJson& document, const OutsideObjects& outside) { return Pass(document, outside).run(); }
+LinkResult linkPaths(SceneJson& document, const OutsideObjects& outside) {
+    return Pass(document, outside).run();
+}
 
 void collectIncludedObjects(const SceneJson& document, const fs::path& directory, OutsideObjects& out) {
     std::set<fs::path> seen;
@@ -311,4 +324,4 @@ int linkPathsInFile(const fs::path& file, std::ostream& out, std::ostream& error
     return 2;
 }
 
-} // namespace author
+}  // namespace author

@@ -56,4 +56,4 @@ std::string sceneText(const SceneJson& document);
 // cannot be read, parsed or written.
 int linkPathsInFile(const std::filesystem::path& file, std::ostream& out, std::ostream& errors);
 
-} // namespace author
+}  // namespace author

@@ -35,8 +35,10 @@ void DeveloperOverlay::beginFrame() {
 
 void DeveloperOverlay::handleSdlEvent(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && !event.key.repeat) {
-        if (event.key.keysym.sym == SDLK_F3) shown_ = !shown_;
-        else if (event.key.keysym.sym == SDLK_F4 && shown_) worldViews_ = !worldViews_;
+        if (event.key.keysym.sym == SDLK_F3)
+            shown_ = !shown_;
+        else if (event.key.keysym.sym == SDLK_F4 && shown_)
+            worldViews_ = !worldViews_;
     }
     if (shown_) ImGui_ImplSDL2_ProcessEvent(&event);
 }

@@ -14,8 +14,8 @@ class SdlWindowSystem;
 // The immediate-mode developer overlay (Dear ImGui), drawn over the frame while shown; F3 shows and
 // hides it. Inside its frame every behaviour's overlay hook runs, so game code draws its own views
 // (the traffic status) with ImGui calls. F4, while it is shown, shows and hides the world views that
-// game code draws through WorldCanvas (lines and points in the scene). The renderer's figures are those of the last finished
-// frame: the overlay draws inside a frame whose draw calls are still being counted.
+// game code draws through WorldCanvas (lines and points in the scene). The renderer's figures are those of
+// the last finished frame: the overlay draws inside a frame whose draw calls are still being counted.
 class DeveloperOverlay : public RuntimeSystem, public SdlEventSink, public RenderOverlay {
 public:
     DeveloperOverlay(Runtime& runtime, SdlWindowSystem& window);

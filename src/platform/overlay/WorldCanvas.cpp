@@ -15,7 +15,7 @@ float nearSide(const Vec4& clip) { return clip.z + clip.w; }
 
 ImU32 packed(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
-} // namespace
+}  // namespace
 
 WorldCanvas::WorldCanvas(const Mat4& viewProjection, const Vec3& eye, const Vec2& screen, const Vec4& rect)
     : viewProjection_(viewProjection), eye_(eye), screen_(screen), rect_(rect) {}
@@ -76,10 +76,12 @@ void WorldCanvas::wireBox(const Mat4& toWorld, const Vec3& centre, const Vec3& s
     for (int i = 0; i < 8; ++i)
         for (int bit = 1; bit < 8; bit <<= 1)
             if (!(i & bit))
-                line(corner[static_cast<std::size_t>(i)], corner[static_cast<std::size_t>(i | bit)], color, width);
+                line(corner[static_cast<std::size_t>(i)], corner[static_cast<std::size_t>(i | bit)], color,
+                     width);
 }
 
-void WorldCanvas::wireCircle(const Vec3& centre, float radius, const Color& color, float width, int segments) {
+void WorldCanvas::wireCircle(const Vec3& centre, float radius, const Color& color, float width,
+                             int segments) {
     if (segments < 3) segments = 3;
     Vec3 previous = centre + Vec3(radius, 0, 0);
     for (int i = 1; i <= segments; ++i) {
@@ -95,7 +97,8 @@ void WorldCanvas::submit() const {
     // The foreground list: with this ImGui and its OpenGL back end, lists drawn under the windows
     // (the background list, a screen-sized window) do not reach the screen.
     ImDrawList* list = ImGui::GetForegroundDrawList();
-    for (const Line& l : lines_) list->AddLine(ImVec2(l.a.x, l.a.y), ImVec2(l.b.x, l.b.y), packed(l.color), l.width);
+    for (const Line& l : lines_)
+        list->AddLine(ImVec2(l.a.x, l.a.y), ImVec2(l.b.x, l.b.y), packed(l.color), l.width);
     for (const Point& p : points_) list->AddCircleFilled(ImVec2(p.at.x, p.at.y), p.radius, packed(p.color));
     for (const Label& t : labels_) list->AddText(ImVec2(t.at.x, t.at.y), packed(t.color), t.text.c_str());
 }

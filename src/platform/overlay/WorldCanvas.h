@@ -34,7 +34,8 @@ public:
 
     // A canvas over a `screen` of that many points, seen through a GL clip-space view-projection
     // from `eye`, into the viewport `rect` (0..1 from the bottom left, as a camera's rect).
-    WorldCanvas(const Mat4& viewProjection, const Vec3& eye, const Vec2& screen, const Vec4& rect = {0, 0, 1, 1});
+    WorldCanvas(const Mat4& viewProjection, const Vec3& eye, const Vec2& screen,
+                const Vec4& rect = {0, 0, 1, 1});
     static WorldCanvas forCamera(const Camera& camera, const Vec2& screen);
     // A canvas for the main camera, while the developer overlay draws its frame with world views shown
     // (F4); nothing otherwise (no overlay, views off, no camera).
@@ -44,9 +45,11 @@ public:
     void point(const Vec3& at, const Color& color, float radius = 4.0f);
     void label(const Vec3& at, const Color& color, std::string text);
     // The twelve edges of a box of full `size` around `centre`, both in the frame of `toWorld`.
-    void wireBox(const Mat4& toWorld, const Vec3& centre, const Vec3& size, const Color& color, float width = 1.5f);
+    void wireBox(const Mat4& toWorld, const Vec3& centre, const Vec3& size, const Color& color,
+                 float width = 1.5f);
     // A horizontal ring (metres).
-    void wireCircle(const Vec3& centre, float radius, const Color& color, float width = 1.5f, int segments = 16);
+    void wireCircle(const Vec3& centre, float radius, const Color& color, float width = 1.5f,
+                    int segments = 16);
 
     // Where the camera is, so views can leave out what is too far to matter.
     const Vec3& eye() const { return eye_; }

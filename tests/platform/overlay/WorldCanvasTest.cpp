@@ -22,7 +22,7 @@ protected:
 
 const Color kRed{1, 0, 0, 1};
 
-} // namespace
+}  // namespace
 
 TEST_F(WorldCanvasDrawing, ProjectsWithYDownFromTheTopLeft) {
     WorldCanvas c = canvas();
