@@ -74,6 +74,8 @@ void WaysControl::start() {
 // that tells them which way to drive the path; an exit they cannot use is named once, here.
 void WaysControl::reportBadExits() const {
     const std::string& junction = gameObject().name();
+    if (ways < 1 || ways > 4)
+        Log::error("junction {}: ways is {}, but cars choose among exits way1..way4", junction, ways);
     for (int k = 1; k <= 4 && k <= ways; ++k) {
         GameObject* exit = way(k).get();
         if (!exit) {

@@ -32,6 +32,18 @@ SceneJson waypoint(const std::string& id, const std::string& name, SceneJson nod
     return out;
 }
 
+// "w<i>" and "#w<i>", appended: GCC 12 warns (-Wrestrict, falsely) about "w" + a temporary text.
+std::string waypointName(std::size_t i) {
+    std::string id = "w";
+    id += std::to_string(i);
+    return id;
+}
+std::string waypointRef(std::size_t i) {
+    std::string ref = "#";
+    ref += waypointName(i);
+    return ref;
+}
+
 // The children of the first object carrying VehiclePath, as written after the pass.
 const SceneJson& childrenOf(const SceneJson& document, std::size_t index = 0) {
     return document["objects"][index]["children"];
@@ -72,7 +84,7 @@ TEST(LinkPaths, NamesFlagsAndLinksEveryWaypointInChildOrder) {
             SceneJson node = SceneJson::object();
             if (i == 0) node["previousNode"] = "#in";
             if (i + 1 == n) node["nextNode"] = "#out";
-            children.push_back(waypoint("w" + std::to_string(i), c.names[i], node));
+            children.push_back(waypoint(waypointName(i), c.names[i], node));
         }
         SceneJson doc = {{"objects",
                           {path("Road", children, {{"pathColor", {0.2, 0.4, 0.6, 1.0}}}), junction("in"),
@@ -86,13 +98,13 @@ TEST(LinkPaths, NamesFlagsAndLinksEveryWaypointInChildOrder) {
             SCOPED_TRACE(i);
             const SceneJson& node = nodeOf(out[i]);
             EXPECT_EQ(out[i]["name"], std::to_string(i + 1));
-            EXPECT_EQ(out[i]["id"], "w" + std::to_string(i)) << "ids never change";
+            EXPECT_EQ(out[i]["id"], waypointName(i)) << "ids never change";
             EXPECT_EQ(node["firistNode"], i == 0);
             EXPECT_EQ(node["lastNode"], i > 0 && i + 1 == n) << "a one-waypoint path is first and not last";
             EXPECT_EQ(node["parentPath"], "Road");
             EXPECT_EQ(node["nodeColor"], SceneJson::array({0.2, 0.4, 0.6, 1.0}));
-            EXPECT_EQ(node["previousNode"], i == 0 ? "#in" : "#w" + std::to_string(i - 1));
-            EXPECT_EQ(node["nextNode"], i + 1 == n ? "#out" : "#w" + std::to_string(i + 1));
+            EXPECT_EQ(node["previousNode"], i == 0 ? "#in" : waypointRef(i - 1));
+            EXPECT_EQ(node["nextNode"], i + 1 == n ? "#out" : waypointRef(i + 1));
         }
     }
 }
@@ -261,6 +273,7 @@ TEST(LinkPathsCommand, WritesTheFileBackAndExitsByWhatItFound) {
     const auto broken = dir.write("Broken.json", R"({"objects": [
         {"id": "p", "name": "Path-1", "components": [{"type": "VehiclePath"}], "children": [{"id": "a"}]}]})");
     const auto bad = dir.write("Bad.json", "{\"objects\": [");
+    const auto plain = dir.write("Plain.json", "{\"objects\":   []}");
     const std::string tool = std::string(VANTREL_AUTHOR) + " link-paths ";
 
     CommandResult run = runCommand(tool + clean.string());
@@ -277,6 +290,9 @@ TEST(LinkPathsCommand, WritesTheFileBackAndExitsByWhatItFound) {
         std::string::npos)
         << run.output;
     EXPECT_NE(readText(broken).find("\"firistNode\": true"), std::string::npos) << "linked all the same";
+
+    EXPECT_EQ(runCommand(tool + plain.string()).exitCode, 0);
+    EXPECT_EQ(readText(plain), "{\n \"objects\": []\n}\n") << "written in the pass's own layout";
 
     run = runCommand(tool + bad.string());
     EXPECT_EQ(run.exitCode, 2);

@@ -67,6 +67,7 @@ TEST(RoadBadData, ExitsCarsCannotUseAreNamedOnceAndTheGameGoesOn) {
                    {"TCActive", true},
                    {"trafficNumbers", {1, 4, 0}},
                    {"TrafficTime", 1}});
+    f.junction("Way-3", {0, 0, -60}, {{"ways", 0}});
     healthyJunction(f);
     json scene = f.linked();
     // The author renamed an exit waypoint after linking.
@@ -81,6 +82,7 @@ TEST(RoadBadData, ExitsCarsCannotUseAreNamedOnceAndTheGameGoesOn) {
         "which way "
         "to drive it",
         "junction Way-1: exit way4 (\"Bare\") carries no Node; cars cannot take it",
+        "junction Way-3: ways is 0, but cars choose among exits way1..way4",
     };
     EXPECT_EQ(log.errors(), expected);
     for (const std::string& line : expected) EXPECT_EQ(count(log.errors(), line), 1);

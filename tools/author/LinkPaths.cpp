@@ -78,9 +78,25 @@ std::string nameOf(const SceneJson& desc) {
     return idOf(desc);
 }
 
+// "#id", appended: GCC 12 warns (-Wrestrict, falsely) about "#" + a temporary text.
+std::string reference(const std::string& id) {
+    std::string out = "#";
+    out += id;
+    return out;
+}
+
 std::string shown(const SceneJson& desc) {
+    // Appended piece by piece, as in reference().
+    std::string out = "\"";
+    out += nameOf(desc);
+    out += '"';
     const std::string id = idOf(desc);
-    return "\"" + nameOf(desc) + "\"" + (id.empty() ? std::string() : " (#" + id + ")");
+    if (!id.empty()) {
+        out += " (#";
+        out += id;
+        out += ')';
+    }
+    return out;
 }
 
 SceneJson* componentOf(SceneJson& desc, const std::string& type) {
@@ -203,8 +219,8 @@ private:
                 node = &child["components"].back();
                 ++result_.nodesAdded;
             }
-            if (i > 0) (*node)["previousNode"] = "#" + idOf(*index_.entries[children[i - 1]].desc);
-            if (i + 1 < count) (*node)["nextNode"] = "#" + idOf(*index_.entries[children[i + 1]].desc);
+            if (i > 0) (*node)["previousNode"] = reference(idOf(*index_.entries[children[i - 1]].desc));
+            if (i + 1 < count) (*node)["nextNode"] = reference(idOf(*index_.entries[children[i + 1]].desc));
             (*node)["nodeColor"] = color;
             (*node)["parentPath"] = pathName;
             (*node)["firistNode"] = i == 0;
@@ -248,15 +264,21 @@ private:
     LinkResult result_;
 };
 
-SceneJson readJsonFile(const fs::path& file) {
+std::string readTextFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw LinkPathsError("cannot read " + file.string());
     std::stringstream text;
     text << in.rdbuf();
-    SceneJson doc = SceneJson::parse(text.str(), nullptr, false);
+    return text.str();
+}
+
+SceneJson parseScene(const std::string& text, const fs::path& file) {
+    SceneJson doc = SceneJson::parse(text, nullptr, false);
     if (doc.is_discarded()) throw LinkPathsError(file.string() + " is not valid JSON");
     return doc;
 }
+
+SceneJson readJsonFile(const fs::path& file) { return parseScene(readTextFile(file), file); }
 
 void collectFrom(const SceneJson& document, const fs::path& directory, OutsideObjects& out,
                  std::set<fs::path>& seen) {
@@ -291,8 +313,8 @@ std::string sceneText(const SceneJson& document) { return document.dump(1) + "\n
 int linkPathsInFile(const fs::path& file, std::ostream& out, std::ostream& errors) {
     const std::string label = file.string();
     try {
-        SceneJson document = readJsonFile(file);
-        const std::string before = sceneText(document);
+        const std::string before = readTextFile(file);
+        SceneJson document = parseScene(before, file);
         OutsideObjects outside;
         collectIncludedObjects(document, file.parent_path(), outside);
         const LinkResult result = linkPaths(document, outside);

@@ -50,8 +50,8 @@ void collectIncludedObjects(const SceneJson& document, const std::filesystem::pa
 // The text the pass writes: one-space indent, like the game's other scene files, and a final newline.
 std::string sceneText(const SceneJson& document);
 
-// `vantrel-author link-paths FILE`: reads FILE, runs the pass, writes FILE back when it changed (in
-// place, through a temporary file). Broken ends and errors go to `errors` as lines starting with the
+// `vantrel-author link-paths FILE`: reads FILE, runs the pass, writes FILE back in the pass's text
+// when that differs from what is there (through a temporary file, so a failed write leaves it whole). Broken ends and errors go to `errors` as lines starting with the
 // file name. Returns 0 when clean, 1 with broken ends (the file is still written), 2 when the file
 // cannot be read, parsed or written.
 int linkPathsInFile(const std::filesystem::path& file, std::ostream& out, std::ostream& errors);
