@@ -301,3 +301,20 @@ TEST(LinkPathsCommand, WritesTheFileBackAndExitsByWhatItFound) {
     EXPECT_EQ(runCommand(std::string(VANTREL_AUTHOR)).exitCode, 2);
     EXPECT_EQ(runCommand(std::string(VANTREL_AUTHOR) + " sort " + clean.string()).exitCode, 2);
 }
+
+TEST(LinkPaths, GeneratorsCanLinkTheNetworkObjectTheyBuilt) {
+    // A generator's "RoadNetwork" root as plain JSON, paths and junctions below it.
+    nlohmann::json root = nlohmann::json::parse(R"({"id": "roadNetwork", "name": "RoadNetwork", "children": [
+        {"id": "path_1", "name": "Path-1", "components": [{"type": "VehiclePath"}], "children": [
+            {"id": "wp_1_1", "components": [{"type": "Node", "previousNode": "#junction_0_0"}]},
+            {"id": "wp_1_2", "components": [{"type": "Node", "nextNode": "#junction_0_1"}]}]},
+        {"id": "junction_0_0", "name": "Way-1", "components": [{"type": "WaysControl", "way1": "#wp_1_1"}]},
+        {"id": "junction_0_1", "name": "Way-2", "components": [{"type": "WaysControl", "way1": "#wp_1_2"}]}]})");
+    const author::LinkResult result = author::linkPathsUnder(root);
+    EXPECT_TRUE(result.brokenEnds.empty()) << result.brokenEnds.front();
+    const nlohmann::json& second = root["children"][0]["children"][1];
+    EXPECT_EQ(second["name"], "2");
+    EXPECT_EQ(second["components"][0]["previousNode"], "#wp_1_1");
+    EXPECT_EQ(second["components"][0]["lastNode"], true);
+    EXPECT_EQ(root["id"], "roadNetwork");
+}

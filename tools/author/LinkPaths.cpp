@@ -303,6 +303,21 @@ LinkResult linkPaths(SceneJson& document, const OutsideObjects& outside) {
     return Pass(document, outside).run();
 }
 
+LinkResult linkPaths(nlohmann::json& document, const OutsideObjects& outside) {
+    SceneJson ordered = document;
+    LinkResult result = linkPaths(ordered, outside);
+    document = ordered;
+    return result;
+}
+
+LinkResult linkPathsUnder(nlohmann::json& object, const OutsideObjects& outside) {
+    SceneJson document = SceneJson::object();
+    document["objects"] = SceneJson::array({SceneJson(object)});
+    LinkResult result = linkPaths(document, outside);
+    object = document["objects"][0];
+    return result;
+}
+
 void collectIncludedObjects(const SceneJson& document, const fs::path& directory, OutsideObjects& out) {
     std::set<fs::path> seen;
     collectFrom(document, directory, out, seen);

@@ -42,6 +42,12 @@ struct LinkResult {
 // Runs the pass over the document in place. Throws LinkPathsError on a malformed document.
 LinkResult linkPaths(SceneJson& document, const OutsideObjects& outside = {});
 
+// The same pass for generators that build their data as plain nlohmann::json (whose objects keep their
+// keys sorted): over a whole document, or over one object and everything below it (a "RoadNetwork"
+// root), as if it were a file's only object.
+LinkResult linkPaths(nlohmann::json& document, const OutsideObjects& outside = {});
+LinkResult linkPathsUnder(nlohmann::json& object, const OutsideObjects& outside = {});
+
 // Adds the objects of the files `document` includes (and theirs), read relative to `directory`.
 // Throws LinkPathsError when an include cannot be read.
 void collectIncludedObjects(const SceneJson& document, const std::filesystem::path& directory,
@@ -51,9 +57,9 @@ void collectIncludedObjects(const SceneJson& document, const std::filesystem::pa
 std::string sceneText(const SceneJson& document);
 
 // `vantrel-author link-paths FILE`: reads FILE, runs the pass, writes FILE back in the pass's text
-// when that differs from what is there (through a temporary file, so a failed write leaves it whole). Broken ends and errors go to `errors` as lines starting with the
-// file name. Returns 0 when clean, 1 with broken ends (the file is still written), 2 when the file
-// cannot be read, parsed or written.
+// when that differs from what is there (through a temporary file, so a failed write leaves it whole). Broken
+// ends and errors go to `errors` as lines starting with the file name. Returns 0 when clean, 1 with broken
+// ends (the file is still written), 2 when the file cannot be read, parsed or written.
 int linkPathsInFile(const std::filesystem::path& file, std::ostream& out, std::ostream& errors);
 
 }  // namespace author
