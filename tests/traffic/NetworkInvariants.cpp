@@ -75,7 +75,7 @@ private:
                 problem("{}: nextNode is {}, not waypoint {}", at, named(node->nextNode.get()), i + 1);
             if (i == 1) checkEnd(at, "previousNode", node->previousNode.get());
             if (i == count) checkEnd(at, "nextNode", node->nextNode.get());
-            ends_[&child] = {&path, i == 1, i == count};
+            if (i == 1 || i == count) ends_[&child] = {&path, i == 1, i == count};
         }
     }
 
