@@ -10,6 +10,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+
 const Ref<GameObject>& WaysControl::way(int k) const {
     static const Ref<GameObject> none;
     switch (k) {
