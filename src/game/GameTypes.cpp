@@ -7,6 +7,7 @@
 #include "menus/MenusTypes.h"
 #include "platform/core/ComponentRegistry.h"
 #include "state/StateTypes.h"
+#include "traffic/TrafficTypes.h"
 
 void registerGameTypes(ComponentRegistry& registry) {
     registerStateTypes(registry);
@@ -15,4 +16,5 @@ void registerGameTypes(ComponentRegistry& registry) {
     registry.add<SavingNotice>("SavingNotice");
     registerMenusTypes(registry);
     registerBikeTypes(registry);
+    registerTrafficTypes(registry);
 }

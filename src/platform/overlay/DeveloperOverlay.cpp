@@ -34,7 +34,12 @@ void DeveloperOverlay::beginFrame() {
 }
 
 void DeveloperOverlay::handleSdlEvent(const SDL_Event& event) {
-    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) shown_ = !shown_;
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        if (event.key.keysym.sym == SDLK_F3)
+            shown_ = !shown_;
+        else if (event.key.keysym.sym == SDLK_F4 && shown_)
+            worldViews_ = !worldViews_;
+    }
     if (shown_) ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
@@ -68,9 +73,12 @@ void DeveloperOverlay::drawOverlay(int, int) {
         lines_.push_back(fmt::format("objects {}, time {:.2f} s", runtime_.scene().objectCount(),
                                      runtime_.clock().time()));
         ImGui::TextUnformatted(lines_.back().c_str());
+        ImGui::TextUnformatted(worldViews_ ? "F4: hide world views" : "F4: show world views");
     }
     ImGui::End();
+    drawingHooks_ = true;
     runtime_.scene().runOverlay();
+    drawingHooks_ = false;
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -281,6 +281,8 @@ bool RenderSystem::saveScreenshot(const std::string& path) {
     }
     backend_->draw(prepare(display->width, display->height));
     stats_.drawCalls = backend_->drawCalls();
+    // A shot of the developer overlay's views shows them, as the window does.
+    if (overlay_) overlay_->drawOverlay(display->width, display->height);
     int w = 0, h = 0;
     std::vector<std::uint8_t> pixels;
     if (!backend_->readPixels(w, h, pixels)) {

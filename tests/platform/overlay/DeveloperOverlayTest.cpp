@@ -2,6 +2,7 @@
 #include "platform/render/RenderSystem.h"
 #include "support/GlTestRuntime.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,4 +27,28 @@ TEST(DeveloperOverlay, ShowsTheLastFinishedFramesDrawCalls) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
         << "shown: " << (lines.size() > 2 ? lines[2] : std::string("nothing"));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "renderers 2, visible 2"), lines.end());
+}
+
+TEST(DeveloperOverlay, F4TogglesTheWorldViewsOnlyWhileTheOverlayIsShown) {
+    GlTestRuntime gl(160, 90);
+    if (!gl.available()) GTEST_SKIP() << "no offscreen GL 3.3 context on this machine: " << gl.why();
+    auto* overlay = gl.runtime().system<DeveloperOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    const auto press = [&](SDL_Keycode key, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.repeat = repeat;
+        overlay->handleSdlEvent(e);
+    };
+    press(SDLK_F4);
+    EXPECT_FALSE(overlay->worldViewsShown()) << "F4 means nothing while the overlay is hidden";
+    press(SDLK_F3);
+    press(SDLK_F4);
+    EXPECT_TRUE(overlay->worldViewsShown());
+    press(SDLK_F4, 1);
+    EXPECT_TRUE(overlay->worldViewsShown()) << "a held key does not toggle again";
+    press(SDLK_F4);
+    EXPECT_FALSE(overlay->worldViewsShown());
+    EXPECT_FALSE(overlay->drawingWorldViews()) << "only inside the overlay's frame";
 }

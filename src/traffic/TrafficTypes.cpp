@@ -1,0 +1,22 @@
+#include "traffic/TrafficTypes.h"
+
+#include "platform/core/ComponentRegistry.h"
+#include "traffic/AIContoller.h"
+#include "traffic/Node.h"
+#include "traffic/RoadNetworkView.h"
+#include "traffic/SortPaths.h"
+#include "traffic/SortWays.h"
+#include "traffic/TrafficLight.h"
+#include "traffic/VehiclePath.h"
+#include "traffic/WaysControl.h"
+
+void registerTrafficTypes(ComponentRegistry& registry) {
+    registry.add<Node>("Node");
+    registry.add<VehiclePath>("VehiclePath");
+    registry.add<WaysControl>("WaysControl");
+    registry.add<TrafficLight>("TrafficLight");
+    registry.add<SortPaths>("SortPaths");
+    registry.add<SortWays>("SortWays");
+    registry.add<AIContoller>("AIContoller");
+    registry.add<RoadNetworkView>("RoadNetworkView");
+}
