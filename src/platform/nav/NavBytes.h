@@ -22,7 +22,11 @@ public:
     }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
-    void bytes(std::span<const std::uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
+    void bytes(std::span<const std::uint8_t> b) {
+        const std::size_t at = out_.size();
+        out_.resize(at + b.size());
+        if (!b.empty()) std::memcpy(out_.data() + at, b.data(), b.size());
+    }
 
 private:
     std::vector<std::uint8_t>& out_;

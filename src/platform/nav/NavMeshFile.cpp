@@ -155,13 +155,17 @@ bool readHeaderFields(NavByteReader& r, NavMeshHeader& header, Vec3& origin, std
 }  // namespace
 
 std::vector<std::uint8_t> NavMesh::serialise() const {
+    const dtNavMesh& mesh = *mesh_;
+    std::size_t size = 128;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i)
+        size += 4 + static_cast<std::size_t>(mesh.getTile(i)->dataSize);
     std::vector<std::uint8_t> out;
+    out.reserve(size);
     NavByteWriter w(out);
     w.bytes(kMagic);
     w.u32(kFileVersion);
     w.u64(sourceHash_);
     writeNavSettings(w, settings_);
-    const dtNavMesh& mesh = *mesh_;
     const float* orig = mesh.getParams()->orig;
     for (int k = 0; k < 3; ++k) w.f32(orig[k]);
     w.u32(static_cast<std::uint32_t>(tileCount()));

@@ -50,15 +50,19 @@ void NavigationSystem::setMesh(std::shared_ptr<const NavMesh> mesh) {
         mesh_.reset();
         return;
     }
+    // The box of the vertices, not of the tiles: the last tiles reach past the surface.
     const dtNavMesh& m = mesh_->detour();
     bool first = true;
-    for (int i = 0; i < m.getMaxTiles(); ++i) {
-        const dtMeshHeader* h = m.getTile(i)->header;
-        if (!h) continue;
-        const Vec3 lo = toVec(h->bmin), hi = toVec(h->bmax);
-        boundsMin_ = first ? lo : glm::min(boundsMin_, lo);
-        boundsMax_ = first ? hi : glm::max(boundsMax_, hi);
+    const auto extend = [&](const float* v) {
+        boundsMin_ = first ? toVec(v) : glm::min(boundsMin_, toVec(v));
+        boundsMax_ = first ? toVec(v) : glm::max(boundsMax_, toVec(v));
         first = false;
+    };
+    for (int i = 0; i < m.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = m.getTile(i);
+        if (!tile->header) continue;
+        for (int v = 0; v < tile->header->vertCount; ++v) extend(&tile->verts[3 * v]);
+        for (int v = 0; v < tile->header->detailVertCount; ++v) extend(&tile->detailVerts[3 * v]);
     }
 }
 

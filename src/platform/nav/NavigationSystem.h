@@ -42,7 +42,7 @@ public:
     // Every triangle of the surface (the height-detail triangles of its polygons), made once per mesh.
     const NavTriangulation& triangulation();
 
-    // The corners of the box around the surface; both zero without a surface.
+    // The corners of the box around the surface's vertices, metres; both zero without a surface.
     Vec3 boundsMin() const { return boundsMin_; }
     Vec3 boundsMax() const { return boundsMax_; }
 

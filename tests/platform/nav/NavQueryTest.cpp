@@ -91,8 +91,10 @@ TEST_F(Walkway, TriangulationCoversBothAreasAndStaysOnTheFixture) {
     EXPECT_LT(area[1], 170.0f);
     EXPECT_GT(area[2], 8.0f);
     EXPECT_LT(area[2], 10.0f);
-    EXPECT_LT(nav.boundsMin().x, -9.0f);
-    EXPECT_GT(nav.boundsMax().x, 9.0f);
+    // The box is the surface's, not its tiles'.
+    EXPECT_NEAR(nav.boundsMin().x, -9.6f, 0.05f);
+    EXPECT_NEAR(nav.boundsMax().x, 9.6f, 0.05f);
+    EXPECT_NEAR(nav.boundsMax().z, 6.6f, 0.05f);
 }
 
 TEST_F(Walkway, RandomPointsLieOnTheAreasAsked) {
