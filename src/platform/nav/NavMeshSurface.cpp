@@ -19,6 +19,9 @@ namespace {
 
 using WallClock = std::chrono::steady_clock;
 
+// The tool bakes with the same settings; they are part of the hash, so a change calls for a new bake.
+const NavBakeSettings kBakeSettings{};
+
 double millisecondsSince(WallClock::time_point start) {
     return std::chrono::duration<double, std::milli>(WallClock::now() - start).count();
 }
@@ -67,13 +70,12 @@ void NavMeshSurface::awake() {
     const Assets& assets = runtime().assets();
     const fs::path sourceFile = assets.root() / source;
     const fs::path bakedFile = assets.root() / baked;
-    const NavBakeSettings settings;
 
     std::vector<std::uint8_t> sourceBytes;
     std::string sourceError;
     const bool haveSource = !source.empty() && readFileBytes(sourceFile, sourceBytes, sourceError);
     std::optional<std::uint64_t> hash;
-    if (haveSource) hash = navSourceHash(sourceBytes, settings);
+    if (haveSource) hash = navSourceHash(sourceBytes, kBakeSettings);
 
     std::string why;
     mesh_ = baked.empty() ? nullptr : loadMatching(bakedFile, baked, hash, why);
@@ -106,26 +108,34 @@ void NavMeshSurface::awake() {
     }
 
     Log::info("navmesh: rebuilding from {}: {}", source, why);
+    mesh_ = bakeSource(sourceBytes, *hash, cacheFile);
+    if (!mesh_) return;
+    rebuilt_ = true;
+    Log::info("navmesh: built from {} ({}) in {:.1f} ms; {}", source, meshSummary(*mesh_),
+              millisecondsSince(start),
+              cacheFile.empty() ? "not cached: the run has no data directory" : cached_);
+    navigation->setMesh(mesh_);
+}
+
+std::shared_ptr<const NavMesh> NavMeshSurface::bakeSource(const std::vector<std::uint8_t>& bytes,
+                                                          std::uint64_t hash, const fs::path& cacheFile) {
+    const std::string& name = gameObject().name();
     std::string error;
-    std::shared_ptr<const GltfModel> model = GltfModel::parse(sourceBytes, error);
+    // The very bytes that were hashed, so the mesh and its hash cannot disagree.
+    std::shared_ptr<const GltfModel> model = GltfModel::parse(bytes, error);
     NavSource triangles;
     if (!model || !navSourceFromGltf(*model, triangles, error)) {
         Log::error("{}: NavMeshSurface source {}: {}", name, source, error);
-        return;
+        return nullptr;
     }
-    std::shared_ptr<NavMesh> built = NavMesh::bake(triangles, settings, *hash, error);
+    std::shared_ptr<NavMesh> built = NavMesh::bake(triangles, kBakeSettings, hash, error);
     if (!built) {
         Log::error("{}: NavMeshSurface: cannot bake {}: {}", name, source, error);
-        return;
+        return nullptr;
     }
-    rebuilt_ = true;
-    std::string cached = "not cached: the run has no data directory";
     if (!cacheFile.empty())
-        cached = built->save(cacheFile, error) ? "cached in " + cacheFile.string() : "not cached: " + error;
-    Log::info("navmesh: built from {} ({}) in {:.1f} ms; {}", source, meshSummary(*built),
-              millisecondsSince(start), cached);
-    mesh_ = std::move(built);
-    navigation->setMesh(mesh_);
+        cached_ = built->save(cacheFile, error) ? "cached in " + cacheFile.string() : "not cached: " + error;
+    return built;
 }
 
 void NavMeshSurface::onDestroy() {

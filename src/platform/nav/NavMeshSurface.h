@@ -2,8 +2,11 @@
 
 #include "platform/core/Component.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class NavMesh;
 
@@ -25,6 +28,11 @@ public:
     bool rebuilt() const { return rebuilt_; }
 
 private:
+    // Bakes the source file's bytes and keeps the result in `cacheFile` (when one is given).
+    std::shared_ptr<const NavMesh> bakeSource(const std::vector<std::uint8_t>& bytes, std::uint64_t hash,
+                                              const std::filesystem::path& cacheFile);
+
     std::shared_ptr<const NavMesh> mesh_;
+    std::string cached_;  // where the last rebuild was kept, or why it was not
     bool rebuilt_ = false;
 };
