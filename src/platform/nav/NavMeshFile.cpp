@@ -100,12 +100,19 @@ std::string tileProblem(const unsigned char* data, std::size_t size) {
         if (std::int64_t{d.vertBase} + d.vertCount > h.detailVertCount ||
             std::int64_t{d.triBase} + d.triCount > h.detailTriCount)
             return fmt::format("detail mesh {} runs past its arrays", i);
+        // Detour's nearest-point search walks the detail edges on the polygon's outline and assumes
+        // it finds one.
+        constexpr int kAnyOutlineEdge =
+            DT_DETAIL_EDGE_BOUNDARY | (DT_DETAIL_EDGE_BOUNDARY << 2) | (DT_DETAIL_EDGE_BOUNDARY << 4);
+        bool outline = false;
         for (int t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = detailTris + 4 * (std::size_t{d.triBase} + t);
             for (int k = 0; k < 3; ++k)
                 if (tri[k] >= p.vertCount + d.vertCount)
                     return fmt::format("detail mesh {} names a missing vertex", i);
+            outline = outline || (tri[3] & kAnyOutlineEdge) != 0;
         }
+        if (!outline) return fmt::format("detail mesh {} has no edge on its polygon's outline", i);
     }
     const auto* nodes = reinterpret_cast<const dtBVNode*>(data + layout.bvTree);
     for (int i = 0; i < h.bvNodeCount; ++i) {

@@ -31,7 +31,15 @@ constexpr std::size_t kFirstTile = 4 + 4 + 8 + 13 * 4 + 12 + 4 + 4;
 // Detour's tile header (version 7): 15 ints, 3 agent floats, bounds, quantisation = 100 bytes, then the
 // vertices (3 floats each), then the polygons (a link index, then six vertex indices).
 constexpr std::size_t kTileHeaderSize = 100;
-constexpr std::size_t kVertCountAt = 28, kLinkCountAt = 32, kBoundsAt = 72, kPolyVertsAt = 4;
+constexpr std::size_t kPolyCountAt = 24, kVertCountAt = 28, kLinkCountAt = 32, kBoundsAt = 72,
+                      kPolyVertsAt = 4;
+constexpr std::size_t kPolySize = 32, kLinkSize = 12, kDetailTriCountAt = 9;
+
+std::uint32_t read32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
 
 TEST(NavHash, IsFnv1aOfTheSourceThenTheSettings) {
     EXPECT_EQ(fnv1a64(text("")), 0xcbf29ce484222325ull);
@@ -119,13 +127,21 @@ TEST(NavMeshFile, BadBytesAreRefusedWithAReason) {
          "where its counts call for"},
         {"vertex index out of range",
          [&](auto& b) {
-             std::uint32_t vertCount = 0;
-             std::memcpy(&vertCount, &b[kFirstTile + kVertCountAt], 4);
-             const std::size_t polys = kFirstTile + kTileHeaderSize + 12u * vertCount;
+             const std::size_t polys =
+                 kFirstTile + kTileHeaderSize + 12u * read32(b, kFirstTile + kVertCountAt);
              const std::uint16_t bad = 0xfff0;
              std::memcpy(&b[polys + kPolyVertsAt], &bad, 2);
          },
          "names vertex"},
+        {"a polygon without detail triangles",
+         [&](auto& b) {
+             const std::size_t details = kFirstTile + kTileHeaderSize +
+                                         12u * read32(b, kFirstTile + kVertCountAt) +
+                                         kPolySize * read32(b, kFirstTile + kPolyCountAt) +
+                                         kLinkSize * read32(b, kFirstTile + kLinkCountAt);
+             b[details + kDetailTriCountAt] = 0;
+         },
+         "detail mesh 0 has no edge on its polygon's outline"},
         {"bounds not a number", [&](auto& b) { put32(b, kFirstTile + kBoundsAt, 0x7f800000u); },
          "bad bounds"},
     };
