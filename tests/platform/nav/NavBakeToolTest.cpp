@@ -12,8 +12,26 @@ using namespace nav_test;
 
 namespace {
 
+// A path in double quotes for the shell. Appending keeps gcc 12 from a false -Wrestrict warning.
+std::string quoted(const std::filesystem::path& path) {
+    std::string s(1, '"');
+    s += path.string();
+    s += '"';
+    return s;
+}
+
+std::string both(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::string s = quoted(a);
+    s += ' ';
+    s += quoted(b);
+    return s;
+}
+
 std::string navbake(const std::string& arguments) {
-    return std::string("\"") + VANTREL_NAVBAKE + "\" " + arguments;
+    std::string line = quoted(VANTREL_NAVBAKE);
+    line += ' ';
+    line += arguments;
+    return line;
 }
 
 TEST(NavBakeTool, WritesTheMeshWithTheSourcesHash) {
@@ -21,7 +39,7 @@ TEST(NavBakeTool, WritesTheMeshWithTheSourcesHash) {
     const auto glb = dir.path() / "Walk.glb", out = dir.path() / "out" / "Walk.navmesh";
     std::string error;
     ASSERT_TRUE(crossingStripsModel().writeGlb(glb, error)) << error;
-    const CommandResult run = runCommand(navbake("\"" + glb.string() + "\" \"" + out.string() + "\""));
+    const CommandResult run = runCommand(navbake(both(glb, out)));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("polygons"), std::string::npos) << run.output;
 
@@ -43,9 +61,9 @@ TEST(NavBakeTool, SaysWhatIsWrongAndFails) {
     };
     const Case cases[] = {
         {"", 2, "usage: vantrel-navbake SOURCE.glb OUT.navmesh"},
-        {"\"" + junk.string() + "\"", 2, "usage"},
-        {"\"" + (dir.path() / "none.glb").string() + "\" out.navmesh", 1, "cannot open"},
-        {"\"" + junk.string() + "\" \"" + (dir.path() / "x.navmesh").string() + "\"", 1, "junk.glb: "},
+        {quoted(junk), 2, "usage"},
+        {both(dir.path() / "none.glb", dir.path() / "out.navmesh"), 1, "cannot open"},
+        {both(junk, dir.path() / "x.navmesh"), 1, "junk.glb: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
