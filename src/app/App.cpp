@@ -114,6 +114,7 @@ int runApp(const Options& options) {
     platform.height = size.height;
     platform.vsync = options.vsync;
     platform.rememberWindow = true;
+    platform.dataDir = dataDir;
     std::string error;
     if (!addPlatformSystems(runtime, platform, error)) {
         Log::error("cannot open a window ({}); run with --headless on a machine without a display", error);

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/InputSystem.h"
+#include "platform/nav/NavigationSystem.h"
 #include "platform/overlay/DeveloperOverlay.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/GlRenderer.h"
@@ -44,8 +45,10 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
     }
     runtime.addSystem(std::make_unique<InputEventsRead>(input));
 
-    // Then physics, audio, the UI and, last, the renderer (which draws the UI's list).
+    // Then physics, navigation, audio, the UI and, last, the renderer (which draws the UI's list).
     runtime.addSystem(std::make_unique<PhysicsSystem>(runtime));
+    runtime.addSystem(std::make_unique<NavigationSystem>(
+        options.dataDir.empty() ? std::filesystem::path() : options.dataDir / "navmesh"));
     runtime.addSystem(AudioSystem::create(runtime, options.headless));
     UiSystem& ui = runtime.addSystem(std::make_unique<UiSystem>(runtime));
     std::unique_ptr<RenderBackend> backend;

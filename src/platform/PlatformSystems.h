@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 class Runtime;
@@ -11,6 +12,8 @@ struct PlatformOptions {
     int height = 1080;     // given as 0 (remembered or fitted size, WindowPlacement)
     bool vsync = true;  // wait for the display's refresh when showing a frame
     bool rememberWindow = false;  // the window's size and fullscreen state are kept in the store
+    // Where caches made at run time are kept (navigation meshes); empty: none.
+    std::filesystem::path dataDir;
 };
 
 // Adds every platform system to the runtime, in frame order. Returns false (with `error`) when a

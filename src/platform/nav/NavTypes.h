@@ -1,0 +1,6 @@
+#pragma once
+
+class ComponentRegistry;
+
+// Registers "NavMeshSurface".
+void registerNavTypes(ComponentRegistry& registry);
