@@ -9,6 +9,7 @@
 #include "platform/physics/WheelSolver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -46,6 +47,18 @@ private:
     btRigidBody& self_;
     btOverlappingPairCache& pairs_;
 };
+
+// Moves below these leave a body's sleep alone: they are rounding, not motion.
+constexpr float kStillDistance = 1e-4f;  // metres
+constexpr float kStillAngle = 1e-3f;     // radians
+
+bool movesNoticeably(const btTransform& from, const btTransform& to) {
+    if ((to.getOrigin() - from.getOrigin()).length2() > kStillDistance * kStillDistance) return true;
+    // The turn between the two: its quaternion's vector part is sin(angle / 2).
+    const btQuaternion turn = from.getRotation().inverse() * to.getRotation();
+    const float halfSin = btVector3(turn.x(), turn.y(), turn.z()).length();
+    return halfSin > std::sin(kStillAngle * 0.5f);
+}
 
 void clearChanged(BodyState& b) {
     b.owner->transform().hasChanged = false;
@@ -134,11 +147,16 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
                 body.setLinearVelocity(lin);
                 body.setAngularVelocity(axis * angle / seconds);
                 body.setInterpolationWorldTransform(body.getWorldTransform());
-            } else {
+            } else if (movesNoticeably(body.getWorldTransform(), target)) {
                 body.activate();
             }
-            body.setWorldTransform(target);
-            m.world.updateSingleAabb(&body);
+            // A move below the stillness bounds neither wakes a sleeping body nor keeps an awake
+            // one from falling asleep: a script holding a parked body upright every frame must not
+            // keep it simulated.
+            if (rb.isKinematic() || body.isActive()) {
+                body.setWorldTransform(target);
+                m.world.updateSingleAabb(&body);
+            }
             b.kinematicMoved = rb.isKinematic();
             b.movePos.reset();
             b.moveRot.reset();
