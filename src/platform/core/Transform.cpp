@@ -89,7 +89,22 @@ void Transform::markChanged() {
     world_[3][3] = 0;  // stale
     poseStale_ = true;
     if (staticUsers_ > 0) owner_.scene().staticMoved();
+    for (TransformListener* l = listeners_; l; l = l->nextListener_) l->worldChanged();
     for (Transform* c : children_) c->markChanged();
+}
+
+void Transform::addListener(TransformListener* listener) {
+    listener->nextListener_ = listeners_;
+    listeners_ = listener;
+}
+
+void Transform::removeListener(TransformListener* listener) {
+    for (TransformListener** at = &listeners_; *at; at = &(*at)->nextListener_)
+        if (*at == listener) {
+            *at = listener->nextListener_;
+            listener->nextListener_ = nullptr;
+            return;
+        }
 }
 
 void Transform::updateWorld() const {

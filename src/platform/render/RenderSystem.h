@@ -5,6 +5,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/SeenMarks.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,9 +79,9 @@ private:
         std::size_t operator()(const Material& m) const;
     };
     void cullAndBatch(Camera& camera, CameraView& view, const Vec2& screen, bool batch);
-    void see(MeshRenderer& r);
     void addItem(MeshRenderer& r, const Mat4& model, const Vec3& eye);
     void forgetSeen();
+    void finishSeen();
     void refreshStaticTree();
     std::uint32_t materialKey(MeshRenderer& r);
 
@@ -90,18 +91,29 @@ private:
     UiDrawSource* ui_ = nullptr;
     RenderOverlay* overlay_ = nullptr;
     std::function<void()> present_;
-    // What culling reads of a renderer, side by side, so that a frame over thousands of them touches
-    // little more than their transforms' matrices.
+    struct MoveWatch;
     struct Entry {
         MeshRenderer* renderer;
         const Transform* transform;
-        const Mesh* mesh;  // null or without triangles: nothing to draw
+        const Mesh* mesh;                  // null or without triangles: nothing to draw
+        std::unique_ptr<MoveWatch> watch;  // moving ones: marks the box stale when the pose changes
+        std::uint64_t meshVersion = 0;     // of the mesh the box was made from
     };
-    std::vector<Entry> dynamic_;       // tested one by one
-    std::vector<Entry> static_;        // culled through staticTree_
-    std::vector<MeshRenderer*> seen_;  // those whose visible flag is set
+    // A moving renderer's world box, packed with the others, so that culling thousands of them reads
+    // this array alone and goes to a transform only when it moved (however deep it hangs).
+    struct CullBox {
+        Bounds world;
+        bool stale = true;  // moved (or new) since the box was made
+        bool drawable = false;
+        bool editable = false;  // its mesh may change shape: compared by version every frame
+    };
+    void refreshBox(std::size_t slot);
+    std::vector<Entry> dynamic_;          // tested one by one
+    std::vector<CullBox> dynamicBoxes_;   // one per entry of dynamic_
+    std::vector<Entry> static_;           // culled through staticTree_
+    SeenMarks dynamicSeen_, staticSeen_;  // by slot of dynamic_ and static_
     BoundsTree staticTree_;
-    std::vector<MeshRenderer*> treeItems_;  // the renderer of each item of staticTree_
+    std::vector<std::uint32_t> treeSlots_;  // the slot in static_ of each item of staticTree_
     std::vector<std::uint32_t> treeHits_;
     bool staticTreeStale_ = true;
     std::uint64_t staticMovesSeen_ = 0;
