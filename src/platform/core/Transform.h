@@ -81,7 +81,8 @@ public:
     void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
     void lookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3(0, 1, 0));
 
-    // Set whenever this transform or an ancestor is written; whoever consumes it clears it.
+    // Set whenever this transform or an ancestor is written (even with the values it had); whoever
+    // consumes it clears it.
     bool hasChanged = false;
 
     // Static renderers on this object: while any are counted, every write of this transform or an
@@ -97,6 +98,8 @@ private:
     friend class GameObject;
     friend class Scene;
     void markChanged();
+    // A write: marks the subtree changed, and its world values stale unless `samePose`.
+    void markWritten(bool samePose);
     void detachFromParent();
     void updateWorld() const;
     void updatePose() const;
