@@ -32,13 +32,6 @@ bool drawable(const Mesh* mesh) { return mesh && !mesh->triangles().empty(); }
 
 }  // namespace
 
-struct RenderSystem::MoveWatch final : TransformListener {
-    MoveWatch(RenderSystem& system, int slot) : system(system), slot(slot) {}
-    void worldChanged() override { system.dynamicBoxes_[static_cast<std::size_t>(slot)].stale = true; }
-    RenderSystem& system;
-    int slot;
-};
-
 std::size_t RenderSystem::MaterialHash::operator()(const Material& m) const {
     std::size_t h = std::hash<std::string>()(m.texture);
     for (float f : {m.color.r, m.color.g, m.color.b, m.color.a, m.emissive.r, m.emissive.g, m.emissive.b})
@@ -71,8 +64,14 @@ void RenderSystem::add(MeshRenderer* r) {
         staticTreeStale_ = true;
     } else {
         Entry& e = list.back();
-        e.watch = std::make_unique<MoveWatch>(*this, r->slot_);
-        r->transform().addListener(e.watch.get());
+        if (freeWatches_.empty()) {
+            e.watch = &watches_.emplace_back(*this, r->slot_);
+        } else {
+            e.watch = freeWatches_.back();
+            freeWatches_.pop_back();
+            e.watch->slot = r->slot_;
+        }
+        r->transform().addListener(e.watch);
         dynamicBoxes_.push_back({{}, true, false, r->editable_ != nullptr});
         dynamicSeen_.add();
     }
@@ -82,9 +81,12 @@ void RenderSystem::remove(MeshRenderer* r) {
     if (r->slot_ < 0) return;
     std::vector<Entry>& list = r->registeredStatic_ ? static_ : dynamic_;
     const auto slot = static_cast<std::size_t>(r->slot_);
-    if (list[slot].watch) r->transform().removeListener(list[slot].watch.get());
+    if (MoveWatch* watch = list[slot].watch) {
+        r->transform().removeListener(watch);
+        freeWatches_.push_back(watch);
+    }
     // Swapped out, so that unloading a city of renderers stays linear.
-    list[slot] = std::move(list.back());
+    list[slot] = list.back();
     list[slot].renderer->slot_ = r->slot_;
     if (list[slot].watch) list[slot].watch->slot = r->slot_;
     list.pop_back();
@@ -149,7 +151,7 @@ void RenderSystem::refreshBox(std::size_t slot) {
     CullBox& box = dynamicBoxes_[slot];
     box.stale = false;
     box.drawable = drawable(e.mesh);
-    e.meshVersion = e.mesh ? e.mesh->version() : 0;
+    if (box.editable) e.meshVersion = e.mesh->version();
     if (box.drawable) box.world = e.mesh->bounds().transformed(e.transform->localToWorldMatrix());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/RuntimeSystem.h"
+#include "platform/core/Transform.h"
 #include "platform/render/BoundsTree.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderFrame.h"
@@ -8,6 +9,7 @@
 #include "platform/render/SeenMarks.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,13 +93,20 @@ private:
     UiDrawSource* ui_ = nullptr;
     RenderOverlay* overlay_ = nullptr;
     std::function<void()> present_;
-    struct MoveWatch;
+    // Marks a moving renderer's box stale when its pose changes. Kept side by side in a pool rather
+    // than one allocation each, since every moved renderer's watch is called.
+    struct MoveWatch final : TransformListener {
+        MoveWatch(RenderSystem& system, int slot) : system(system), slot(slot) {}
+        void worldChanged() override { system.dynamicBoxes_[static_cast<std::size_t>(slot)].stale = true; }
+        RenderSystem& system;
+        int slot;
+    };
     struct Entry {
         MeshRenderer* renderer;
         const Transform* transform;
-        const Mesh* mesh;                  // null or without triangles: nothing to draw
-        std::unique_ptr<MoveWatch> watch;  // moving ones: marks the box stale when the pose changes
-        std::uint64_t meshVersion = 0;     // of the mesh the box was made from
+        const Mesh* mesh;               // null or without triangles: nothing to draw
+        MoveWatch* watch;               // moving ones: marks the box stale when the pose changes
+        std::uint64_t meshVersion = 0;  // of the mesh the box was made from
     };
     // A moving renderer's world box, packed with the others, so that culling thousands of them reads
     // this array alone and goes to a transform only when it moved (however deep it hangs).
@@ -108,8 +117,10 @@ private:
         bool editable = false;  // its mesh may change shape: compared by version every frame
     };
     void refreshBox(std::size_t slot);
-    std::vector<Entry> dynamic_;          // tested one by one
-    std::vector<CullBox> dynamicBoxes_;   // one per entry of dynamic_
+    std::vector<Entry> dynamic_;         // tested one by one
+    std::vector<CullBox> dynamicBoxes_;  // one per entry of dynamic_
+    std::deque<MoveWatch> watches_;      // stable places; freed ones are reused
+    std::vector<MoveWatch*> freeWatches_;
     std::vector<Entry> static_;           // culled through staticTree_
     SeenMarks dynamicSeen_, staticSeen_;  // by slot of dynamic_ and static_
     BoundsTree staticTree_;
