@@ -72,6 +72,28 @@ BENCHMARK(RenderCull)
     ->ArgNames({"count", "depth"})
     ->Unit(benchmark::kMicrosecond);
 
+// The worst case for boxes kept between frames: every root moves every frame, so each box is made
+// again from its transform (flat: every renderer; deep: every chain below a moved root).
+void RenderCullAllMoving(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    CullScene scene(grid(count, false), static_cast<int>(state.range(1)));
+    std::vector<Transform*> roots;
+    for (GameObject* o : scene.runtime->scene().rootObjects())
+        if (o->getComponent<MeshRenderer>()) roots.push_back(&o->transform());
+    float step = 0;
+    for (auto _ : state) {
+        step = step > 0 ? -0.01f : 0.01f;
+        for (Transform* t : roots) t->setLocalPosition(t->localPosition() + Vec3(step, 0, 0));
+        benchmark::DoNotOptimize(scene.render().prepare(1920, 1080, false).views.data());
+    }
+    state.counters["visible"] = scene.render().stats().visibleRenderers;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(RenderCullAllMoving)
+    ->ArgsProduct({{8000, 32000}, {1, 6}})
+    ->ArgNames({"count", "depth"})
+    ->Unit(benchmark::kMicrosecond);
+
 // A city: 30,000 renderers on a 2 km square around the camera, which sees a few hundred of them.
 std::vector<Placed> city(bool isStatic) {
     std::vector<Placed> out;

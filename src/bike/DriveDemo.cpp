@@ -17,14 +17,6 @@ struct Span {
 };
 // Throttle throughout; a right turn, a short brake, then a left turn that lasts to the end.
 constexpr Span kScript[] = {{0, 0.1f, 1e9f}, {1, 0.8f, 1.8f}, {2, 1.9f, 2.4f}, {3, 3.2f, 1e9f}};
-
-BikeControl* riddenBike(Runtime& runtime) {
-    if (auto* camera = runtime.scene().findObjectOfType<BikeCamera>())
-        if (camera->target)
-            if (auto* bike = camera->target->gameObject().getComponent<BikeControl>()) return bike;
-    return runtime.scene().findObjectOfType<BikeControl>();
-}
-
 }  // namespace
 
 void DriveDemo::key(int index, bool down) {
@@ -40,8 +32,28 @@ void DriveDemo::beforeFrame(float seconds) {
     for (int i = 0; i < 4; ++i) key(i, want[i]);
 }
 
+BikeControl* DriveDemo::riddenBike() {
+    // The camera is looked up again only when it is gone (a scene change); the bike it follows
+    // may change any frame.
+    BikeCamera* camera = camera_.get();
+    if (!camera) {
+        camera = runtime_.scene().findObjectOfType<BikeCamera>();
+        camera_ = Ref<BikeCamera>::of(camera);
+    }
+    if (camera && camera->target) {
+        Transform* target = camera->target.get();
+        if (target != followed_ || !bike_) {
+            followed_ = target;
+            bike_ = Ref<BikeControl>::of(target->gameObject().getComponent<BikeControl>());
+        }
+        if (BikeControl* bike = bike_.get()) return bike;
+    }
+    if (!bike_) bike_ = Ref<BikeControl>::of(runtime_.scene().findObjectOfType<BikeControl>());
+    return bike_.get();
+}
+
 void DriveDemo::afterFrame() {
-    BikeControl* bike = riddenBike(runtime_);
+    BikeControl* bike = riddenBike();
     if (!bike) return;
     const Vec3 p = bike->transform().position();
     if (havePosition_) distance_ += glm::length(p - last_);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 #include <string>
 
+class BikeCamera;
+class BikeControl;
 class Runtime;
+class Transform;
 
 // A scripted ride through the input system's scripted keys: throttle, a right turn, a brake, a left
 // turn. Measures the followed bike's distance, top speed and top gear.
@@ -25,6 +29,8 @@ public:
 
 private:
     void key(int index, bool down);
+    // The bike the camera follows (else any bike).
+    BikeControl* riddenBike();
 
     Runtime& runtime_;
     float distance_ = 0;  // metres
@@ -33,4 +39,7 @@ private:
     bool havePosition_ = false;
     Vec3 last_{0};
     bool held_[4] = {};
+    Ref<BikeCamera> camera_;
+    const Transform* followed_ = nullptr;  // the camera's target when bike_ was found
+    Ref<BikeControl> bike_;
 };

@@ -89,7 +89,33 @@ void Transform::markChanged() {
     world_[3][3] = 0;  // stale
     poseStale_ = true;
     if (staticUsers_ > 0) owner_.scene().staticMoved();
+    for (TransformListener* l = listeners_; l; l = l->nextListener_) l->worldChanged();
     for (Transform* c : children_) c->markChanged();
+}
+
+void Transform::markWritten(bool samePose) {
+    if (!samePose) {
+        markChanged();
+        return;
+    }
+    // Written with the values it had: still "changed" for whoever asks, but every cached world
+    // value stays right, so nothing below is made stale.
+    hasChanged = true;
+    for (Transform* c : children_) c->markWritten(true);
+}
+
+void Transform::addListener(TransformListener* listener) {
+    listener->nextListener_ = listeners_;
+    listeners_ = listener;
+}
+
+void Transform::removeListener(TransformListener* listener) {
+    for (TransformListener** at = &listeners_; *at; at = &(*at)->nextListener_)
+        if (*at == listener) {
+            *at = listener->nextListener_;
+            listener->nextListener_ = nullptr;
+            return;
+        }
 }
 
 void Transform::updateWorld() const {
@@ -116,18 +142,22 @@ void Transform::updateWorld() const {
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
+    const bool same = p == localPosition_;
     localPosition_ = p;
-    markChanged();
+    markWritten(same);
 }
 
 void Transform::setLocalRotation(const Quat& q) {
-    localRotation_ = glm::normalize(q);
-    markChanged();
+    const Quat n = glm::normalize(q);
+    const bool same = n == localRotation_;
+    localRotation_ = n;
+    markWritten(same);
 }
 
 void Transform::setLocalScale(const Vec3& s) {
+    const bool same = s == localScale_;
     localScale_ = s;
-    markChanged();
+    markWritten(same);
 }
 
 Vec3 Transform::position() const {
@@ -148,20 +178,27 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(const Vec3& p) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-    markChanged();
+    const Vec3 local = parent_ ? parent_->inverseTransformPoint(p) : p;
+    const bool same = local == localPosition_;
+    localPosition_ = local;
+    markWritten(same);
 }
 
 void Transform::setRotation(const Quat& q) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    markChanged();
+    const Quat local = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    const bool same = local == localRotation_;
+    localRotation_ = local;
+    markWritten(same);
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     // One walk down the subtree for both writes.
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    markChanged();
+    const Vec3 localP = parent_ ? parent_->inverseTransformPoint(p) : p;
+    const Quat localQ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    const bool same = localP == localPosition_ && localQ == localRotation_;
+    localPosition_ = localP;
+    localRotation_ = localQ;
+    markWritten(same);
 }
 
 void Transform::updatePose() const {

@@ -9,6 +9,20 @@ class GameObject;
 
 enum class Space { World, Self };
 
+// Told when a transform's world pose may have changed (it or an ancestor was written), so that what
+// is derived from the pose (world bounds) is refreshed only then. Removed before the transform dies.
+class TransformListener {
+public:
+    virtual void worldChanged() = 0;
+
+protected:
+    ~TransformListener() = default;
+
+private:
+    friend class Transform;
+    TransformListener* nextListener_ = nullptr;
+};
+
 // Position, rotation and scale of a scene object relative to its parent. World values are derived
 // from the parent chain on first request and cached until this transform or an ancestor is written
 // (a write marks the subtree below it). Lengths in metres, angles in degrees.
@@ -67,7 +81,8 @@ public:
     void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
     void lookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3(0, 1, 0));
 
-    // Set whenever this transform or an ancestor is written; whoever consumes it clears it.
+    // Set whenever this transform or an ancestor is written (even with the values it had); whoever
+    // consumes it clears it.
     bool hasChanged = false;
 
     // Static renderers on this object: while any are counted, every write of this transform or an
@@ -75,10 +90,16 @@ public:
     void addStaticUser() { ++staticUsers_; }
     void removeStaticUser() { staticUsers_ -= staticUsers_ > 0 ? 1 : 0; }
 
+    // A listener is told of every later write of this transform or an ancestor.
+    void addListener(TransformListener* listener);
+    void removeListener(TransformListener* listener);
+
 private:
     friend class GameObject;
     friend class Scene;
     void markChanged();
+    // A write: marks the subtree changed, and its world values stale unless `samePose`.
+    void markWritten(bool samePose);
     void detachFromParent();
     void updateWorld() const;
     void updatePose() const;
@@ -90,6 +111,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     int staticUsers_ = 0;
+    TransformListener* listeners_ = nullptr;  // a chain through nextListener_
     // World values, valid while the matrix is fresh. Fresh implies every ancestor is fresh, so a
     // stale transform's whole subtree is stale too. Staleness is marked in the matrix's corner (1 in
     // every affine matrix), so that culling reads the flag with the matrix.

@@ -88,6 +88,7 @@ struct BodyState {
 
 // A current contact or overlap between two colliders (a < b by id).
 struct ContactPair {
+    std::pair<std::uint64_t, std::uint64_t> key;  // the ids of a and b
     Ref<Collider> a, b;
     bool trigger = false;
     std::vector<ContactPoint> points;  // from a's side
@@ -127,7 +128,9 @@ struct PhysicsSystem::Impl {
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<WheelCollider*> wheels;
     std::vector<ColliderState*> meshes;  // static triangle meshes, which wheels sweep analytically
-    std::map<std::pair<std::uint64_t, std::uint64_t>, ContactPair> pairs;
+    std::vector<ContactPair> pairs;      // sorted by key
+    // The pairs of the step before last, kept with their points' storage for the next step's pairs.
+    std::vector<ContactPair> sparePairs;
     std::vector<ContactEvent> events;
     std::uint64_t nextId = 1;
     bool structureDirty = true;

@@ -9,7 +9,9 @@
 #include "platform/physics/WheelSolver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <iterator>
 
 namespace {
 
@@ -46,6 +48,18 @@ private:
     btRigidBody& self_;
     btOverlappingPairCache& pairs_;
 };
+
+// Moves below these leave a body's sleep alone: they are rounding, not motion.
+constexpr float kStillDistance = 1e-4f;  // metres
+constexpr float kStillAngle = 1e-3f;     // radians
+
+bool movesNoticeably(const btTransform& from, const btTransform& to) {
+    if ((to.getOrigin() - from.getOrigin()).length2() > kStillDistance * kStillDistance) return true;
+    // The turn between the two: its quaternion's vector part is sin(angle / 2).
+    const btQuaternion turn = from.getRotation().inverse() * to.getRotation();
+    const float halfSin = btVector3(turn.x(), turn.y(), turn.z()).length();
+    return halfSin > std::sin(kStillAngle * 0.5f);
+}
 
 void clearChanged(BodyState& b) {
     b.owner->transform().hasChanged = false;
@@ -134,11 +148,16 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
                 body.setLinearVelocity(lin);
                 body.setAngularVelocity(axis * angle / seconds);
                 body.setInterpolationWorldTransform(body.getWorldTransform());
-            } else {
+            } else if (movesNoticeably(body.getWorldTransform(), target)) {
                 body.activate();
             }
-            body.setWorldTransform(target);
-            m.world.updateSingleAabb(&body);
+            // A move below the stillness bounds neither wakes a sleeping body nor keeps an awake
+            // one from falling asleep: a script holding a parked body upright every frame must not
+            // keep it simulated.
+            if (rb.isKinematic() || body.isActive()) {
+                body.setWorldTransform(target);
+                m.world.updateSingleAabb(&body);
+            }
             b.kinematicMoved = rb.isKinematic();
             b.movePos.reset();
             b.moveRot.reset();
@@ -244,13 +263,17 @@ void PhysicsSystem::beforeUpdate(float interpolation) {
 
 void PhysicsSystem::collectContacts() {
     Impl& m = *impl_;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, ContactPair> now;
+    // Built in the storage of the step before last, so that a steady set of contacts allocates
+    // nothing: one entry per manifold's collider pair first, then sorted and merged per pair.
+    std::vector<ContactPair>& now = m.sparePairs;
+    std::size_t used = 0;
     const int count = m.dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* mf = m.dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* o0 = mf->getBody0();
         const btCollisionObject* o1 = mf->getBody1();
         const bool triggerPair = !o0->hasContactResponse() || !o1->hasContactResponse();
+        ContactPair* pair = nullptr;  // the entry of the last point's pair, within this manifold
         for (int j = 0; j < mf->getNumContacts(); ++j) {
             const btManifoldPoint& pt = mf->getContactPoint(j);
             if (pt.getDistance() > (triggerPair ? 0.0f : kTouchDistance)) continue;
@@ -260,22 +283,40 @@ void PhysicsSystem::collectContacts() {
             const bool swap = c0->id > c1->id;
             ColliderState* a = swap ? c1 : c0;
             ColliderState* b = swap ? c0 : c1;
-            auto [it, fresh] = now.try_emplace({a->id, b->id});
-            ContactPair& pair = it->second;
-            if (fresh) {
-                pair.a = Ref<Collider>::of(a->owner);
-                pair.b = Ref<Collider>::of(b->owner);
-                pair.trigger = a->owner->isTrigger() || b->owner->isTrigger();
+            if (!pair || pair->key != std::pair(a->id, b->id)) {
+                if (used == now.size()) now.emplace_back();
+                pair = &now[used++];
+                pair->key = {a->id, b->id};
+                pair->a = Ref<Collider>::of(a->owner);
+                pair->b = Ref<Collider>::of(b->owner);
+                pair->trigger = a->owner->isTrigger() || b->owner->isTrigger();
                 const Vec3 va = a->body ? a->body->preStepVelocity : Vec3(0);
                 const Vec3 vb = b->body ? b->body->preStepVelocity : Vec3(0);
-                pair.relativeVelocity = vb - va;
+                pair->relativeVelocity = vb - va;
+                pair->points.clear();
             }
-            if (pair.trigger) continue;
+            if (pair->trigger) continue;
             // Bullet's normal points from body1 towards body0; make it point from b towards a.
             const Vec3 n = toVec(pt.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
             const Vec3 p = (toVec(pt.getPositionWorldOnA()) + toVec(pt.getPositionWorldOnB())) * 0.5f;
-            pair.points.push_back({p, n, pt.getDistance(), a->owner, b->owner});
+            pair->points.push_back({p, n, pt.getDistance(), a->owner, b->owner});
         }
+    }
+    // Entries of one pair from several manifolds join the first, their points in manifold order.
+    std::vector<std::uint32_t> order(used);
+    for (std::uint32_t i = 0; i < used; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&now](std::uint32_t x, std::uint32_t y) {
+        return now[x].key != now[y].key ? now[x].key < now[y].key : x < y;
+    });
+    std::vector<ContactPair> sorted;
+    sorted.reserve(used);
+    for (std::uint32_t i : order) {
+        if (!sorted.empty() && sorted.back().key == now[i].key) {
+            sorted.back().points.insert(sorted.back().points.end(), now[i].points.begin(),
+                                        now[i].points.end());
+            continue;
+        }
+        sorted.push_back(std::move(now[i]));
     }
     using Kind = ContactEvent::Kind;
     auto emit = [&](const ContactPair& pair, bool enter, bool exit) {
@@ -305,40 +346,38 @@ void PhysicsSystem::collectContacts() {
         }
     };
     auto oldIt = m.pairs.begin();
-    auto newIt = now.begin();
-    while (oldIt != m.pairs.end() || newIt != now.end()) {
-        if (newIt == now.end() || (oldIt != m.pairs.end() && oldIt->first < newIt->first)) {
-            emit(oldIt->second, false, true);
+    auto newIt = sorted.begin();
+    while (oldIt != m.pairs.end() || newIt != sorted.end()) {
+        if (newIt == sorted.end() || (oldIt != m.pairs.end() && oldIt->key < newIt->key)) {
+            emit(*oldIt, false, true);
             ++oldIt;
-        } else if (oldIt == m.pairs.end() || newIt->first < oldIt->first) {
-            emit(newIt->second, true, false);
+        } else if (oldIt == m.pairs.end() || newIt->key < oldIt->key) {
+            emit(*newIt, true, false);
             ++newIt;
         } else {
             // A pair that changed kind in the step ends as the old kind and begins as the new one.
-            if (oldIt->second.trigger != newIt->second.trigger) {
-                emit(oldIt->second, false, true);
-                emit(newIt->second, true, false);
+            if (oldIt->trigger != newIt->trigger) {
+                emit(*oldIt, false, true);
+                emit(*newIt, true, false);
             } else {
-                emit(newIt->second, false, false);
+                emit(*newIt, false, false);
             }
             ++oldIt;
             ++newIt;
         }
     }
-    m.pairs = std::move(now);
+    m.sparePairs = std::move(m.pairs);
+    m.pairs = std::move(sorted);
 }
 
 void PhysicsSystem::endPairsOf(Collider* collider) {
     Impl& m = *impl_;
     std::vector<ContactPair> ended;
-    for (auto it = m.pairs.begin(); it != m.pairs.end();) {
-        if (it->second.a.unsafeRaw() == collider || it->second.b.unsafeRaw() == collider) {
-            ended.push_back(std::move(it->second));
-            it = m.pairs.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const auto gone = std::stable_partition(m.pairs.begin(), m.pairs.end(), [&](const ContactPair& pair) {
+        return pair.a.unsafeRaw() != collider && pair.b.unsafeRaw() != collider;
+    });
+    std::move(gone, m.pairs.end(), std::back_inserter(ended));
+    m.pairs.erase(gone, m.pairs.end());
     // Queued events of this collider would reach it after it left; drop them.
     std::erase_if(m.events, [&](const ContactEvent& e) {
         return e.self.unsafeRaw() == collider || e.other.unsafeRaw() == collider;

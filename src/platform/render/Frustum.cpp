@@ -16,15 +16,6 @@ Frustum Frustum::fromMatrix(const Mat4& m) {
     return f;
 }
 
-bool Frustum::intersects(const Bounds& box) const {
-    for (const Plane& p : planes) {
-        const float reach = std::abs(p.normal.x) * box.extents.x + std::abs(p.normal.y) * box.extents.y +
-                            std::abs(p.normal.z) * box.extents.z;
-        if (p.signedDistance(box.center) + reach < 0) return false;
-    }
-    return true;
-}
-
 bool Frustum::contains(const Vec3& point) const {
     for (const Plane& p : planes)
         if (p.signedDistance(point) < 0) return false;

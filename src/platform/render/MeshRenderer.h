@@ -67,6 +67,5 @@ private:
     std::uint32_t materialKey_ = 0;
     std::uint32_t materialKeyTable_ = 0;
     int slot_ = -1;
-    int seenSlot_ = -1;  // place in the list of renderers seen last frame
     bool registeredStatic_ = false;
 };

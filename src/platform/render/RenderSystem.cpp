@@ -56,32 +56,49 @@ void RenderSystem::add(MeshRenderer* r) {
     r->registeredStatic_ = r->static_;
     std::vector<Entry>& list = r->static_ ? static_ : dynamic_;
     r->slot_ = static_cast<int>(list.size());
-    list.push_back({r, &r->transform(), r->mesh_.get()});
+    list.push_back({r, &r->transform(), r->mesh_.get(), nullptr});
     if (r->static_) {
         r->transform().addStaticUser();
+        staticSeen_.add();
         staticTreeStale_ = true;
+    } else {
+        Entry& e = list.back();
+        if (freeWatches_.empty()) {
+            e.watch = &watches_.emplace_back(*this, r->slot_);
+        } else {
+            e.watch = freeWatches_.back();
+            freeWatches_.pop_back();
+            e.watch->slot = r->slot_;
+        }
+        r->transform().addListener(e.watch);
+        dynamicBoxes_.push_back({{}, true, false, r->editable_ != nullptr});
+        dynamicSeen_.add();
     }
 }
 
 void RenderSystem::remove(MeshRenderer* r) {
     if (r->slot_ < 0) return;
     std::vector<Entry>& list = r->registeredStatic_ ? static_ : dynamic_;
+    const auto slot = static_cast<std::size_t>(r->slot_);
+    if (MoveWatch* watch = list[slot].watch) {
+        r->transform().removeListener(watch);
+        freeWatches_.push_back(watch);
+    }
     // Swapped out, so that unloading a city of renderers stays linear.
-    list[static_cast<std::size_t>(r->slot_)] = list.back();
-    list[static_cast<std::size_t>(r->slot_)].renderer->slot_ = r->slot_;
+    list[slot] = list.back();
+    list[slot].renderer->slot_ = r->slot_;
+    if (list[slot].watch) list[slot].watch->slot = r->slot_;
     list.pop_back();
-    r->slot_ = -1;
     if (r->registeredStatic_) {
+        staticSeen_.remove(slot);
         r->transform().removeStaticUser();
         staticTreeStale_ = true;
+    } else {
+        dynamicBoxes_[slot] = dynamicBoxes_.back();
+        dynamicBoxes_.pop_back();
+        dynamicSeen_.remove(slot);
     }
-    if (r->seenSlot_ >= 0) {
-        MeshRenderer* lastSeen = seen_.back();
-        seen_[static_cast<std::size_t>(r->seenSlot_)] = lastSeen;
-        lastSeen->seenSlot_ = r->seenSlot_;
-        seen_.pop_back();
-        r->seenSlot_ = -1;
-    }
+    r->slot_ = -1;
     r->visible_ = false;
 }
 
@@ -93,11 +110,13 @@ void RenderSystem::add(ParticleSystem* p) { addOnce(particles_, p); }
 void RenderSystem::remove(ParticleSystem* p) { removeFrom(particles_, p); }
 
 void RenderSystem::forgetSeen() {
-    for (MeshRenderer* r : seen_) {
-        r->visible_ = false;
-        r->seenSlot_ = -1;
-    }
-    seen_.clear();
+    dynamicSeen_.forget([this](std::size_t slot, bool) { dynamic_[slot].renderer->visible_ = false; });
+    staticSeen_.forget([this](std::size_t slot, bool) { static_[slot].renderer->visible_ = false; });
+}
+
+void RenderSystem::finishSeen() {
+    dynamicSeen_.finish([this](std::size_t slot, bool v) { dynamic_[slot].renderer->visible_ = v; });
+    staticSeen_.finish([this](std::size_t slot, bool v) { static_[slot].renderer->visible_ = v; });
 }
 
 void RenderSystem::refreshStaticTree() {
@@ -105,12 +124,13 @@ void RenderSystem::refreshStaticTree() {
     if (!staticTreeStale_ && moves == staticMovesSeen_) return;
     staticMovesSeen_ = moves;
     staticTreeStale_ = false;
-    treeItems_.clear();
+    treeSlots_.clear();
     std::vector<Bounds> boxes;
     boxes.reserve(static_.size());
-    for (const Entry& e : static_) {
+    for (std::size_t i = 0; i < static_.size(); ++i) {
+        const Entry& e = static_[i];
         if (!drawable(e.mesh)) continue;
-        treeItems_.push_back(e.renderer);
+        treeSlots_.push_back(static_cast<std::uint32_t>(i));
         boxes.push_back(e.mesh->bounds().transformed(e.transform->localToWorldMatrix()));
     }
     staticTree_.build(boxes);
@@ -125,11 +145,13 @@ std::uint32_t RenderSystem::materialKey(MeshRenderer& r) {
     return r.materialKey_;
 }
 
-void RenderSystem::see(MeshRenderer& r) {
-    if (r.visible_) return;
-    r.visible_ = true;
-    r.seenSlot_ = static_cast<int>(seen_.size());
-    seen_.push_back(&r);
+void RenderSystem::refreshBox(std::size_t slot) {
+    Entry& e = dynamic_[slot];
+    CullBox& box = dynamicBoxes_[slot];
+    box.stale = false;
+    box.drawable = drawable(e.mesh);
+    if (box.editable) e.meshVersion = e.mesh->version();
+    if (box.drawable) box.world = e.mesh->bounds().transformed(e.transform->localToWorldMatrix());
 }
 
 void RenderSystem::addItem(MeshRenderer& r, const Mat4& model, const Vec3& eye) {
@@ -156,16 +178,18 @@ void RenderSystem::cullAndBatch(Camera& camera, CameraView& view, const Vec2& sc
     treeHits_.clear();
     staticTree_.query(frustum, treeHits_);
     for (std::uint32_t id : treeHits_) {
-        MeshRenderer& r = *treeItems_[id];
-        see(r);
-        if (batch) addItem(r, r.transform().localToWorldMatrix(), view.position);
+        const std::uint32_t slot = treeSlots_[id];
+        staticSeen_.see(slot);
+        if (batch)
+            addItem(*static_[slot].renderer, static_[slot].transform->localToWorldMatrix(), view.position);
     }
-    for (const Entry& e : dynamic_) {
-        if (!drawable(e.mesh)) continue;
-        const Mat4& model = e.transform->localToWorldMatrix();
-        if (!frustum.intersects(e.mesh->bounds().transformed(model))) continue;
-        see(*e.renderer);
-        if (batch) addItem(*e.renderer, model, view.position);
+    for (std::size_t i = 0; i < dynamicBoxes_.size(); ++i) {
+        const CullBox& box = dynamicBoxes_[i];
+        if (box.stale || (box.editable && dynamic_[i].mesh->version() != dynamic_[i].meshVersion))
+            refreshBox(i);
+        if (!box.drawable || !frustum.intersects(box.world)) continue;
+        dynamicSeen_.see(i);
+        if (batch) addItem(*dynamic_[i].renderer, dynamic_[i].transform->localToWorldMatrix(), view.position);
     }
     if (!batch) return;
 
@@ -208,7 +232,6 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
     frame_.shadow.casters.clear();
     frame_.particles.clear();
     frame_.ui = nullptr;
-    forgetSeen();
     refreshStaticTree();
     if (materialKeys_.size() > kMaxMaterialKeys) {
         materialKeys_.clear();
@@ -226,10 +249,11 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
         cullAndBatch(*c, frame_.views.back(), screen, batch);
     }
 
+    finishSeen();
     stats_ = {};
     stats_.renderers = static_cast<int>(dynamic_.size() + static_.size());
     stats_.staticRenderers = static_cast<int>(static_.size());
-    stats_.visibleRenderers = static_cast<int>(seen_.size());
+    stats_.visibleRenderers = static_cast<int>(dynamicSeen_.seenCount() + staticSeen_.seenCount());
     for (const CameraView& v : frame_.views) stats_.batches += static_cast<int>(v.batches.size());
     if (!batch) return frame_;
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/core/RuntimeSystem.h"
+#include "platform/core/Transform.h"
 #include "platform/render/BoundsTree.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/SeenMarks.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,9 +81,9 @@ private:
         std::size_t operator()(const Material& m) const;
     };
     void cullAndBatch(Camera& camera, CameraView& view, const Vec2& screen, bool batch);
-    void see(MeshRenderer& r);
     void addItem(MeshRenderer& r, const Mat4& model, const Vec3& eye);
     void forgetSeen();
+    void finishSeen();
     void refreshStaticTree();
     // The lights that may reach what the cameras see, and which of them each batch takes.
     void gatherLights();
@@ -95,18 +98,38 @@ private:
     UiDrawSource* ui_ = nullptr;
     RenderOverlay* overlay_ = nullptr;
     std::function<void()> present_;
-    // What culling reads of a renderer, side by side, so that a frame over thousands of them touches
-    // little more than their transforms' matrices.
+    // Marks a moving renderer's box stale when its pose changes. Kept side by side in a pool rather
+    // than one allocation each, since every moved renderer's watch is called.
+    struct MoveWatch final : TransformListener {
+        MoveWatch(RenderSystem& system, int slot) : system(system), slot(slot) {}
+        void worldChanged() override { system.dynamicBoxes_[static_cast<std::size_t>(slot)].stale = true; }
+        RenderSystem& system;
+        int slot;
+    };
     struct Entry {
         MeshRenderer* renderer;
         const Transform* transform;
-        const Mesh* mesh;  // null or without triangles: nothing to draw
+        const Mesh* mesh;               // null or without triangles: nothing to draw
+        MoveWatch* watch;               // moving ones: marks the box stale when the pose changes
+        std::uint64_t meshVersion = 0;  // of the mesh the box was made from
     };
-    std::vector<Entry> dynamic_;       // tested one by one
-    std::vector<Entry> static_;        // culled through staticTree_
-    std::vector<MeshRenderer*> seen_;  // those whose visible flag is set
+    // A moving renderer's world box, packed with the others, so that culling thousands of them reads
+    // this array alone and goes to a transform only when it moved (however deep it hangs).
+    struct CullBox {
+        Bounds world;
+        bool stale = true;  // moved (or new) since the box was made
+        bool drawable = false;
+        bool editable = false;  // its mesh may change shape: compared by version every frame
+    };
+    void refreshBox(std::size_t slot);
+    std::vector<Entry> dynamic_;         // tested one by one
+    std::vector<CullBox> dynamicBoxes_;  // one per entry of dynamic_
+    std::deque<MoveWatch> watches_;      // stable places; freed ones are reused
+    std::vector<MoveWatch*> freeWatches_;
+    std::vector<Entry> static_;           // culled through staticTree_
+    SeenMarks dynamicSeen_, staticSeen_;  // by slot of dynamic_ and static_
     BoundsTree staticTree_;
-    std::vector<MeshRenderer*> treeItems_;  // the renderer of each item of staticTree_
+    std::vector<std::uint32_t> treeSlots_;  // the slot in static_ of each item of staticTree_
     std::vector<std::uint32_t> treeHits_;
     bool staticTreeStale_ = true;
     std::uint64_t staticMovesSeen_ = 0;

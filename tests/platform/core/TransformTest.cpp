@@ -172,3 +172,44 @@ TEST(Transform, CopiesAndTemplatesStartWithTheirOwnWorldPose) {
     EXPECT_NEAR(glm::distance(car->transform().find("Wheel/Nut")->position(), before), 0, 1e-6f);
     expectMatchesReference({car, copy, &nut->gameObject()});
 }
+
+TEST(Transform, ListenersHearPoseChangesBelowThemAndNotWritesOfTheSameValues) {
+    SceneTestContext ctx;
+    ctx.loadJson(R"({"objects": []})");
+    GameObject* root = ctx.scene().createObject("Root");
+    GameObject* child = ctx.scene().createObject("Child", &root->transform());
+    struct Counter : TransformListener {
+        void worldChanged() override { ++calls; }
+        int calls = 0;
+    } heard, alsoHeard;
+    Transform& c = child->transform();
+    c.setLocalPosition({0, 0, 2});
+    c.addListener(&heard);
+    c.addListener(&alsoHeard);
+    root->transform().setLocalPosition({1, 2, 3});
+    EXPECT_EQ(heard.calls, 1);
+    EXPECT_EQ(alsoHeard.calls, 1);
+
+    // Same values, by every setter: still "changed" down the subtree, but no pose went stale.
+    const Mat4 before = c.localToWorldMatrix();
+    root->transform().hasChanged = c.hasChanged = false;
+    Transform& r = root->transform();
+    r.setLocalPosition(r.localPosition());
+    r.setLocalRotation(r.localRotation());
+    r.setLocalScale(r.localScale());
+    r.setPosition(r.position());
+    r.setRotation(r.rotation());
+    r.setPositionAndRotation(r.position(), r.rotation());
+    c.setLocalPosition(c.localPosition());
+    EXPECT_EQ(heard.calls, 1);
+    EXPECT_TRUE(r.hasChanged);
+    EXPECT_TRUE(c.hasChanged);
+    EXPECT_EQ(c.localToWorldMatrix(), before);
+
+    c.removeListener(&heard);
+    r.setLocalEulerAngles({0, 90, 0});
+    EXPECT_EQ(heard.calls, 1);
+    EXPECT_EQ(alsoHeard.calls, 2);
+    EXPECT_NEAR(c.position().x, 3, 1e-5f);  // the child's world pose followed the turn
+    c.removeListener(&alsoHeard);
+}

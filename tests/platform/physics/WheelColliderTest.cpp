@@ -89,6 +89,26 @@ TEST_F(WheelVehicle, MotorDrivesWithRpmMatchingGroundSpeedAndBrakeStopsIt) {
     for (WheelCollider* w : wheels) EXPECT_NEAR(w->rpm(), 0, 0.5f);
 }
 
+TEST_F(WheelVehicle, HeldUprightByAMoveEachFrameItStillSleepsAndATurnWakesIt) {
+    // What a parked bike's script does: ask every frame for the rotation the body already has.
+    load();
+    for (int i = 0; i < 200; ++i) {
+        body->moveRotation(body->nextRotation());
+        ctx.step();
+    }
+    EXPECT_TRUE(body->isSleeping());
+    const Vec3 still = body->position();
+    body->moveRotation(body->nextRotation());
+    ctx.step();
+    EXPECT_TRUE(body->isSleeping());
+    EXPECT_EQ(body->position(), still);
+
+    body->moveRotation(body->nextRotation() * math::fromEuler({0, 5, 0}));
+    ctx.step();
+    EXPECT_FALSE(body->isSleeping());
+    EXPECT_NEAR(body->transform().eulerAngles().y, 5, 0.5f);
+}
+
 TEST_F(WheelVehicle, BrakedOnATenDegreeSlopeItStaysPut) {
     // Ground pitched 10 degrees; the car faces up the slope.
     load(json::array({-10, 0, 0}), json::array({0, 0.65, 0}), json::array({-10, 0, 0}));

@@ -111,6 +111,29 @@ TEST(RenderCulling, StaticTreeAndMovingRenderersAgreeWithTestingEveryBox) {
     ctx.step();
     expectBruteForceVisibility(ctx.scene(), "after statics moved");
 
+    // Moving ones keep their world boxes between frames: a write anywhere up the chain, of any kind
+    // (move, turn, scale, new parent), must reach every box below it.
+    for (int i = 0; i < 60; ++i) {
+        Transform& root = renderers[static_cast<std::size_t>(rng.next(600))]->transform().root();
+        switch (i % 4) {
+            case 0:
+                root.translate({rng.value(-60, 60), 0, rng.value(-60, 60)}, Space::World);
+                break;
+            case 1:
+                root.rotate({0, rng.value(30, 180), 0}, Space::World);
+                break;
+            case 2:
+                root.setLocalScale(Vec3(rng.value(0.2f, 4)));
+                break;
+            default:
+                root.setParent(&renderers[static_cast<std::size_t>(rng.next(600))]->transform().root());
+        }
+        if (i % 20 == 19) {
+            ctx.step();
+            expectBruteForceVisibility(ctx.scene(), "after moving ones' ancestors moved");
+        }
+    }
+
     for (int i = 0; i < 40; ++i) renderers[static_cast<std::size_t>(i)]->setEnabled(false);
     for (int i = 40; i < 60; ++i) renderers[static_cast<std::size_t>(i)]->gameObject().setActive(false);
     for (int i = 60; i < 80; ++i) ctx.scene().destroy(&renderers[static_cast<std::size_t>(i)]->gameObject());
@@ -127,6 +150,29 @@ TEST(RenderCulling, StaticTreeAndMovingRenderersAgreeWithTestingEveryBox) {
     ctx.step();
     EXPECT_TRUE(added->getComponent<MeshRenderer>()->isVisible());
     expectBruteForceVisibility(ctx.scene(), "after adding a static one");
+}
+
+TEST(RenderCulling, ReshapingAMeshAfterItWasSeenMovesItsBox) {
+    SceneTestContext ctx;
+    ctx.loadJson(R"({"objects": [{"id": "cam", "name": "Cam", "tag": "MainCamera",
+                                  "components": [{"type": "Camera", "farClipPlane": 100}]}]})");
+    GameObject* o = ctx.scene().createObject("Strip");
+    auto mesh = std::make_shared<Mesh>("strip");
+    auto quadAt = [&](float z) {
+        mesh->setVertices({{-1, 0, z}, {1, 0, z}, {1, 0, z + 1}, {-1, 0, z + 1}});
+        mesh->setTriangles({0, 1, 2, 0, 2, 3});
+    };
+    quadAt(10);
+    auto* r = o->addComponent<MeshRenderer>();
+    r->setMesh(mesh);
+    ctx.step();
+    EXPECT_TRUE(r->isVisible());
+    quadAt(-10);  // behind the camera; nothing wrote the transform
+    ctx.step();
+    EXPECT_FALSE(r->isVisible());
+    quadAt(20);
+    ctx.step();
+    EXPECT_TRUE(r->isVisible());
 }
 
 TEST(RenderCulling, ChildOfAPhysicsBodyIsCulledWhereTheBodyFell) {
