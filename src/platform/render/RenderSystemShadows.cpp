@@ -30,15 +30,15 @@ void RenderSystem::addShadowPass() {
     shadowHits_.clear();
     staticTree_.query(box, shadowHits_);
     for (std::uint32_t id : shadowHits_) {
-        MeshRenderer* r = treeItems_[id];
+        MeshRenderer* r = static_[treeSlots_[id]].renderer;
         if (r->castShadows_ && !r->material_.transparent()) casters_.emplace_back(r->mesh_.get(), r);
     }
-    for (const Entry& e : dynamic_) {
-        if (!e.mesh || e.mesh->triangles().empty() || !e.renderer->castShadows_ ||
-            e.renderer->material_.transparent())
-            continue;
-        if (box.intersects(e.mesh->bounds().transformed(e.transform->localToWorldMatrix())))
-            casters_.emplace_back(e.mesh, e.renderer);
+    // The cull of this frame has refreshed the moving renderers' boxes.
+    for (std::size_t i = 0; i < dynamicBoxes_.size(); ++i) {
+        const CullBox& b = dynamicBoxes_[i];
+        MeshRenderer* r = dynamic_[i].renderer;
+        if (b.stale || !b.drawable || !r->castShadows_ || r->material_.transparent()) continue;
+        if (box.intersects(b.world)) casters_.emplace_back(dynamic_[i].mesh, r);
     }
     std::sort(casters_.begin(), casters_.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
