@@ -1,0 +1,78 @@
+#include "GlbExport.h"
+
+#include "Materials.h"
+
+#include "platform/model/GltfModel.h"
+
+#include <map>
+#include <utility>
+
+namespace {
+
+Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+int partsOf(const MeshBuilder& m) {
+    int n = 0;
+    for (const auto& [name, part] : m.parts()) n += part.indices.empty() ? 0 : 1;
+    return n;
+}
+
+}  // namespace
+
+bool writeMeshFile(const std::filesystem::path& file, const std::vector<const MeshBuilder*>& meshes,
+                   std::string& error) {
+    GltfModel model;
+    // A mesh of several materials carries their colours in its vertices and names white materials, so
+    // that a renderer which draws the whole mesh with its first material still shows every colour. Such
+    // a mesh must not mix materials that glow differently.
+    std::map<std::pair<std::string, bool>, int> materialIndex;
+    auto materialOf = [&](const MaterialSpec& spec, bool baked) {
+        const auto key = std::make_pair(spec.name, baked);
+        const auto it = materialIndex.find(key);
+        if (it != materialIndex.end()) return it->second;
+        GltfMaterial mat;
+        mat.name = spec.name;
+        mat.baseColor = baked ? Color::white() : spec.baseColor;
+        mat.emissive = spec.emissive;
+        mat.nightEmissive = spec.nightEmissive;
+        model.materials.push_back(mat);
+        return materialIndex[key] = static_cast<int>(model.materials.size() - 1);
+    };
+    for (const MeshBuilder* m : meshes) {
+        const bool baked = partsOf(*m) > 1;
+        const MaterialSpec* first = nullptr;
+        GltfMesh mesh;
+        mesh.name = m->name();
+        for (const auto& [name, part] : m->parts()) {
+            if (part.indices.empty()) continue;
+            const MaterialSpec* spec = findMaterial(name);
+            if (!spec) {
+                error = "no material \"" + name + "\" for " + file.string();
+                return false;
+            }
+            if (!first) first = spec;
+            if (spec->emissive != first->emissive || spec->nightEmissive != first->nightEmissive) {
+                error = "mesh \"" + m->name() + "\" of " + file.string() + " mixes \"" + first->name +
+                        "\" and \"" + name + "\", which glow differently";
+                return false;
+            }
+            GltfPrimitive prim;
+            prim.positions = part.positions;
+            prim.normals = part.normals;
+            if (m->withUv()) prim.uv = part.uv;
+            bool tinted = false;
+            for (const Color& c : part.colors) tinted = tinted || c != Color::white();
+            if (baked) {
+                prim.colors.reserve(part.colors.size());
+                for (const Color& c : part.colors) prim.colors.push_back(times(spec->baseColor, c));
+            } else if (tinted) {
+                prim.colors = part.colors;
+            }
+            prim.indices = part.indices;
+            prim.material = materialOf(*spec, baked);
+            mesh.primitives.push_back(std::move(prim));
+        }
+        model.meshes.push_back(std::move(mesh));
+    }
+    return model.writeGlb(file, error);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <string>
+#include <vector>
+
+// A material of the city's meshes, as written into the glTF files: linear base colour, emissive
+// colour, and whether the emissive part glows only at night (windows, lamp heads).
+struct MaterialSpec {
+    std::string name;
+    Color baseColor;
+    Color emissive = Color::black();
+    bool nightEmissive = false;
+};
+
+// Every material the generator uses, in name order.
+const std::vector<MaterialSpec>& cityMaterials();
+// The material of that name, or null.
+const MaterialSpec* findMaterial(const std::string& name);
