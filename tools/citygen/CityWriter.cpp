@@ -126,7 +126,10 @@ public:
         if (!sharedFurniture(error)) return false;
 
         Json network = network::networkObject(net, scene::modelPath(kFurnitureStem));
-        network::linkNetwork(network);
+        if (const auto broken = network::linkNetwork(network); !broken.empty()) {
+            error = "the road network has broken ends, first: " + broken.front();
+            return false;
+        }
         const Json city = {{"id", "cityRoot"},
                            {"name", "City"},
                            {"children",

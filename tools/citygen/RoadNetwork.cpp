@@ -3,6 +3,7 @@
 #include "CityLayout.h"
 #include "Furniture.h"
 #include "SceneJson.h"
+#include "author/LinkPaths.h"
 
 #include <glm/geometric.hpp>
 
@@ -237,12 +238,8 @@ nlohmann::json networkObject(const Network& net, const std::string& signalModel)
     return {{"id", "roadNetwork"}, {"name", "RoadNetwork"}, {"children", children}};
 }
 
-void linkNetwork(nlohmann::json& roadNetwork) {
-    // LEAD: wire to the authoring library (tools/author/LinkPaths.h) once it is on main:
-    //   const author::LinkResult r = author::linkPathsUnder(roadNetwork);
-    // and fail the generation when r.brokenEnds is not empty. Until then the stored paths carry only
-    // their end links to the junctions.
-    (void)roadNetwork;
+std::vector<std::string> linkNetwork(nlohmann::json& roadNetwork) {
+    return author::linkPathsUnder(roadNetwork).brokenEnds;
 }
 
 }  // namespace network

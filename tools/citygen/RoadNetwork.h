@@ -51,7 +51,8 @@ std::vector<std::string> checkNetwork(const Network& net);
 nlohmann::json networkObject(const Network& net, const std::string& signalModel);
 
 // The path authoring pass over the written network: waypoint names "1".."N", the links inside each
-// path, the first/last flags, `parentPath` and `nodeColor`.
-void linkNetwork(nlohmann::json& roadNetwork);
+// path, the first/last flags, `parentPath` and `nodeColor`. Returns one line per path end that leads to
+// no junction.
+std::vector<std::string> linkNetwork(nlohmann::json& roadNetwork);
 
 }  // namespace network
