@@ -16,6 +16,8 @@ public:
     float intensity = 1;   // multiplies the colour at the lamp; 0 gives no light
     float range = 10;      // metres; nothing is lit beyond it
     float spotAngle = 60;  // full cone, degrees
+    // A street lamp: shines only as much as the scene's night lights are on (none by day).
+    bool nightOnly = false;
 
     void describe(Fields& f) override;
     void onEnable() override;

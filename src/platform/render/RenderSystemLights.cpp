@@ -29,7 +29,8 @@ void RenderSystem::gatherLights() {
     std::vector<LightData> found;
     lightOrder_.clear();
     for (Light* l : lights_) {
-        if (!l->isActiveAndEnabled() || l->intensity <= 0 || l->range <= 0) continue;
+        const float intensity = l->nightOnly ? l->intensity * settings_.nightLights : l->intensity;
+        if (!l->isActiveAndEnabled() || intensity <= 0 || l->range <= 0) continue;
         const Transform& t = l->transform();
         const Vec3 position = t.position();
         const Bounds reach{position, Vec3(l->range)};
@@ -39,7 +40,7 @@ void RenderSystem::gatherLights() {
         lightOrder_.emplace_back(glm::length(position - eye) - l->range,
                                  static_cast<std::uint32_t>(found.size()));
         found.push_back(
-            {position, t.forward(), l->color, l->intensity, l->range,
+            {position, t.forward(), l->color, intensity, l->range,
              spot ? std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * math::kDeg2Rad) : -1.0f});
     }
     const std::size_t kept = std::min(lightOrder_.size(), kMaxFrameLights);

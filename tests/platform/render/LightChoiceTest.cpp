@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -82,4 +83,25 @@ TEST(LightChoice, EachDrawTakesOnlyTheLampsThatReachItNearestTheCameraFirst) {
     const float firstZ = *lampsOf["row"].begin();
     EXPECT_LE(firstZ, 16);
     for (float z = firstZ; z < firstZ + 16 * 8; z += 8) EXPECT_EQ(lampsOf["row"].count(z), 1u) << z;
+}
+
+TEST(LightChoice, StreetLampsShineOnlyAsMuchAsTheNightLightsAreOn) {
+    SceneTestContext ctx;
+    ctx.loadJson(R"({"objects": [
+        {"id": "cam", "name": "Cam", "position": [0, 2, 0], "components": [{"type": "Camera"}]},
+        {"id": "lamp", "name": "Lamp", "position": [0, 5, 8],
+         "components": [{"type": "Light", "intensity": 2, "nightOnly": true}]},
+        {"id": "brake", "name": "Brake", "position": [1, 1, 8], "components": [{"type": "Light"}]}]})");
+    RenderSystem& render = *ctx.runtime().system<RenderSystem>();
+    auto intensities = [&] {
+        std::vector<float> out;
+        for (const LightData& l : render.prepare(640, 360).lights) out.push_back(l.intensity);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(intensities(), std::vector<float>{1.0f});  // by day only the ordinary light
+    render.settings().nightLights = 0.5f;
+    EXPECT_EQ(intensities(), (std::vector<float>{1.0f, 1.0f}));
+    render.settings().nightLights = 1.0f;
+    EXPECT_EQ(intensities(), (std::vector<float>{1.0f, 2.0f}));
 }
