@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Meshes, materials and nodes of a glTF 2.0 file (.glb or .gltf), as plain arrays the renderer, the
+// colliders and the navigation bake turn into their own forms. Generated content (the city) is written
+// in the same format, so a model made in a modelling program can replace any of it.
+struct GltfMaterial {
+    std::string name;
+    Color baseColor = Color::white();
+    Color emissive = Color::black();  // may exceed 1: glTF's factor times the "emissiveStrength" extra
+    bool nightEmissive = false;       // extra {"nightEmissive": true}: gives light only at night
+};
+
+// Triangles only; every array but positions and indices may be empty.
+struct GltfPrimitive {
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;
+    std::vector<Vec2> uv;
+    std::vector<Color> colors;
+    std::vector<std::uint32_t> indices;
+    int material = -1;  // index into GltfModel::materials, -1: none
+};
+
+struct GltfMesh {
+    std::string name;
+    std::vector<GltfPrimitive> primitives;
+};
+
+struct GltfNode {
+    std::string name;
+    int mesh = -1;
+    Vec3 translation{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1.0f};
+    std::vector<int> children;
+};
+
+struct GltfModel {
+    std::vector<GltfMaterial> materials;
+    std::vector<GltfMesh> meshes;
+    std::vector<GltfNode> nodes;
+
+    const GltfMesh* findMesh(const std::string& name) const;
+
+    // Reads a .glb or .gltf. On failure returns null and sets `error`; never throws. Buffers that a
+    // .gltf names by file must lie in the model's own folder; embedded images are ignored.
+    static std::shared_ptr<const GltfModel> load(const std::filesystem::path& file, std::string& error);
+    // Reads binary glTF from memory (no outside files).
+    static std::shared_ptr<const GltfModel> parse(const std::vector<unsigned char>& bytes,
+                                                  std::string& error);
+    // Writes binary glTF, one node per mesh; false and `error` on failure.
+    bool writeGlb(const std::filesystem::path& file, std::string& error) const;
+    // The same bytes in memory.
+    bool toGlb(std::vector<unsigned char>& out, std::string& error) const;
+};
