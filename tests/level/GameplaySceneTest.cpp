@@ -89,3 +89,18 @@ TEST_F(GameplayScene, EveryLevelVolumeIsATriggerOnTheVolumeLayer) {
 }
 
 }  // namespace
+
+TEST(CityGround, EveryBikeKnowsEveryGroundTagOfTheCity) {
+    Assets assets(VANTREL_ASSETS_DIR);
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "Bike" + std::to_string(i);
+        SCOPED_TRACE(name);
+        const json& bike = assets.loadTemplate(name)->objects()[0];
+        std::vector<std::string> tags;
+        for (const json& c : bike["components"])
+            if (c["type"] == "BikeControl")
+                for (const json& g : c["bikeSetting"]["hitGround"]) tags.push_back(g["tag"]);
+        for (const char* tag : {"street", "sidewalk", "grass"})
+            EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+    }
+}
