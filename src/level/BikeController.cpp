@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Rigidbody.h"
 #include "state/Constant.h"
 
 namespace {
@@ -45,4 +46,8 @@ void BikeController::start() {
     }
     bike->transform().setPosition(spawn->position());
     bike->transform().setRotation(spawn->rotation());
+    // The body takes the pose now as well: the riding model steers the body's own rotation from its
+    // first frame on, and would otherwise turn the bike back the way the scene had it.
+    if (Rigidbody* body = bike->getComponent<Rigidbody>())
+        body->teleport(spawn->position(), spawn->rotation());
 }

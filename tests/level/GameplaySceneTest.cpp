@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using json = nlohmann::json;
 
@@ -31,7 +32,8 @@ class GameplayScene : public ::testing::Test {
 protected:
     void SetUp() override { Constant::restoreInitialValues(); }
     void TearDown() override { Constant::restoreInitialValues(); }
-    SceneTestContext ctx;
+    // Long frames, as a first frame after a big load is: several physics steps in each.
+    SceneTestContext ctx{SceneTestContext::Setup{.frameTime = 0.1f}};
 };
 
 TEST_F(GameplayScene, EachLevelShowsItsGroupAndPutsTheChosenBikeOnItsSpawnPoint) {
@@ -61,7 +63,15 @@ TEST_F(GameplayScene, EachLevelShowsItsGroupAndPutsTheChosenBikeOnItsSpawnPoint)
         }
         const GameObject* spawn = ctx.object("SpawnPoint" + std::to_string(c.level));
         ASSERT_TRUE(bike && spawn);
-        EXPECT_LT(glm::length(bike->transform().position() - spawn->transform().position()), 0.3f);
+        // Half a second on: still there and facing the spawn point's way (the riding model's own
+        // rotation control must start from the placed pose, not the one the scene had).
+        ctx.stepSeconds(0.5f);
+        EXPECT_LT(glm::length(Vec2(bike->transform().position().x - spawn->transform().position().x,
+                                   bike->transform().position().z - spawn->transform().position().z)),
+                  0.3f);
+        const float yawError = std::abs(std::remainder(
+            bike->transform().eulerAngles().y - spawn->transform().eulerAngles().y, 360.0f));
+        EXPECT_LT(yawError, 2.0f) << "yaw " << bike->transform().eulerAngles().y;
         const BikeCamera* camera = ctx.find<BikeCamera>();
         ASSERT_NE(camera, nullptr);
         EXPECT_EQ(camera->target.get(), &bike->transform());
