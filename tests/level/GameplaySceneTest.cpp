@@ -32,15 +32,15 @@ class GameplayScene : public ::testing::Test {
 protected:
     void SetUp() override { Constant::restoreInitialValues(); }
     void TearDown() override { Constant::restoreInitialValues(); }
-    // Long frames, as a first frame after a big load is: several physics steps in each.
-    SceneTestContext ctx{SceneTestContext::Setup{.frameTime = 0.1f}};
+    // 60 frames a second: the first frame after the load comes before the first physics step.
+    SceneTestContext ctx;
 };
 
 TEST_F(GameplayScene, EachLevelShowsItsGroupAndPutsTheChosenBikeOnItsSpawnPoint) {
     const json doc = gameplaySceneWithoutCity();
     const char* groups[] = {"Level1", "Level2", "Level3", "Level4",  "Level5",  "Level6",
                             "Level7", "Level8", "Level9", "Level10", "FreeRide"};
-    const struct { int bike, level; } cases[] = {{0, 0}, {2, 5}, {4, 9}, {1, 10}, {3, 7}};
+    const struct { int bike, level; } cases[] = {{0, 5}, {2, 3}, {4, 9}, {1, 10}, {3, 7}, {0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE("bike " + std::to_string(c.bike) + " level " + std::to_string(c.level));
         Constant::bikeIndex = c.bike;
@@ -69,8 +69,8 @@ TEST_F(GameplayScene, EachLevelShowsItsGroupAndPutsTheChosenBikeOnItsSpawnPoint)
         EXPECT_LT(glm::length(Vec2(bike->transform().position().x - spawn->transform().position().x,
                                    bike->transform().position().z - spawn->transform().position().z)),
                   0.3f);
-        const float yawError = std::abs(std::remainder(
-            bike->transform().eulerAngles().y - spawn->transform().eulerAngles().y, 360.0f));
+        const float yawError = std::abs(
+            std::remainder(bike->transform().eulerAngles().y - spawn->transform().eulerAngles().y, 360.0f));
         EXPECT_LT(yawError, 2.0f) << "yaw " << bike->transform().eulerAngles().y;
         const BikeCamera* camera = ctx.find<BikeCamera>();
         ASSERT_NE(camera, nullptr);
