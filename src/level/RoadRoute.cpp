@@ -90,6 +90,9 @@ RoadGraph buildRoadGraph(const std::vector<NetworkPoint>& network, std::vector<s
     };
     for (const NetworkPoint& p : network) {
         if (p.junction) continue;
+        for (const auto& [link, field] :
+             {std::pair{&p.previousNode, "previousNode"}, {&p.nextNode, "nextNode"}})
+            if (link->empty()) problems.push_back("'" + p.id + "': " + field + " is missing");
         const int next = resolve(p.id, p.nextNode, "nextNode");
         if (next >= 0) graph.link(graph.find(p.id), next);
         resolve(p.id, p.previousNode, "previousNode");

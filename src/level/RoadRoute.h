@@ -55,5 +55,6 @@ struct NetworkPoint {
 
 // Links the network as cars ride it: along every nextNode; from a junction into each exit a car may
 // take; and backwards along previousNode on a path that some junction lets cars enter at its end
-// (a two-way road). Every link to an id that is not in the network adds a line to `problems`.
+// (a two-way road). Every waypoint link that is missing or names an id that is not in the network
+// adds a line to `problems`.
 RoadGraph buildRoadGraph(const std::vector<NetworkPoint>& network, std::vector<std::string>& problems);

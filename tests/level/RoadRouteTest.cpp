@@ -79,10 +79,12 @@ TEST(RoadRoute, AnExitACarMayNotTakeLeadsNowhereAndBrokenLinksAreNamed) {
         if (p.id == "B") p.ways = 1;  // bc1 is now an end that only leads in
         if (p.id == "cd2") p.nextNode = "nowhere";
         if (p.id == "D") p.exits[0] = "";
+        if (p.id == "da2") p.previousNode.clear();
     }
     std::vector<std::string> problems;
     const RoadGraph g = buildRoadGraph(n, problems);
-    EXPECT_EQ(problems, (std::vector<std::string>{"'cd2': nextNode 'nowhere' is not in the network"}));
+    EXPECT_EQ(problems, (std::vector<std::string>{"'cd2': nextNode 'nowhere' is not in the network",
+                                                  "'da2': previousNode is missing"}));
     EXPECT_FALSE(findRoute(g, g.find("ab1"), g.find("bc2")));
     EXPECT_EQ(g.nearest({99, 0, 48}), g.find("bc2"));
     EXPECT_EQ(g.nearest({99, 0, 48}, [&](int p) { return g.id(p) != "bc2"; }), g.find("bc1"));

@@ -78,7 +78,12 @@ protected:
         }
         std::vector<std::string> problems;
         graph_ = new RoadGraph(buildRoadGraph(network, problems));
-        for (const std::string& p : problems) ADD_FAILURE() << p;
+        // A broken network usually breaks everywhere: the count and the first few say enough.
+        if (!problems.empty()) {
+            std::string shown;
+            for (std::size_t i = 0; i < problems.size() && i < 5; ++i) shown += "\n  " + problems[i];
+            ADD_FAILURE() << problems.size() << " broken links in the road network, first:" << shown;
+        }
     }
     static void TearDownTestSuite() {
         delete scene_;
