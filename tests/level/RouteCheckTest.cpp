@@ -55,6 +55,7 @@ class CityRoutes : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const fs::path assets = VANTREL_ASSETS_DIR;
+        if (!fs::exists(assets / "city" / "City.json")) return;  // the test says so and skips
         scene_ = new SceneData(SceneData::read(assets / "scenes" / "SmallCity.json", assets / "templates"));
         std::vector<NetworkPoint> network;
         for (const SceneData::Object& o : scene_->objects()) {
@@ -110,6 +111,8 @@ SceneData* CityRoutes::scene_ = nullptr;
 RoadGraph* CityRoutes::graph_ = nullptr;
 
 TEST_F(CityRoutes, EveryLevelsGoalsAreReachedOnTheRoadsWithinItsTimeAndCharge) {
+    if (!scene_)
+        GTEST_SKIP() << "no assets/city/City.json in the content folder: the city is not there to ride";
     ASSERT_GT(graph_->size(), 100u) << "the city's road network";
     std::string error;
     const std::optional<LevelTable> table = LevelTable::load(Assets(VANTREL_ASSETS_DIR), error);
