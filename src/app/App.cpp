@@ -14,6 +14,7 @@
 #include "platform/services/MemoryStore.h"
 #include "platform/services/SqliteStore.h"
 #include "platform/window/WindowPlacement.h"
+#include "state/Constant.h"
 
 #include <SDL.h>
 
@@ -121,6 +122,8 @@ int runApp(const Options& options) {
         return 1;
     }
 
+    // The menu's level choice, made on the command line: read by the gameplay scene when it starts.
+    if (options.level) Constant::levelControllerVar = *options.level;
     try {
         runtime.loadSceneNow(options.scene);
     } catch (const SceneError& e) {

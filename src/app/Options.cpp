@@ -38,6 +38,9 @@ std::string usageText() {
            " (headless default 1920 x 1080)\n"
            "  --screenshot FILE.png  write a PNG of the last frame before exiting\n"
            "  --no-vsync             do not wait for the display's refresh\n"
+           "  --level L              the level index the gameplay scene sets up, 0 to " +
+           std::to_string(Options::kLastLevel) +
+           " (10 is the free ride)\n"
            "  --drive-demo           a scripted ride; prints its distance, top speed and top gear at exit\n"
            "  --version              print the version and exit\n"
            "  --help                 print this text and exit\n";
@@ -98,6 +101,15 @@ Options parseOptions(int argc, const char* const* argv) {
                               std::to_string(Options::kMaxPixels) + ", got \"" + *v + "\"";
                 else
                     (a == "--width" ? o.width : o.height) = static_cast<int>(n);
+            }
+        } else if (a == "--level") {
+            long n = 0;
+            if (auto* v = needValue(i, a)) {
+                if (!parseLong(*v, n) || n < 0 || n > Options::kLastLevel)
+                    o.error = "--level needs a level index from 0 to " + std::to_string(Options::kLastLevel) +
+                              ", got \"" + *v + "\"";
+                else
+                    o.level = static_cast<int>(n);
             }
         } else if (a == "--screenshot") {
             if (auto* v = needValue(i, a)) o.screenshot = *v;

@@ -22,6 +22,8 @@ struct Options {
     std::string screenshot;  // PNG of the last frame, written before exit
     bool vsync = true;
     bool driveDemo = false;  // a scripted ride; prints its distance, top speed and top gear at exit
+    static constexpr int kLastLevel = 10;  // level indices 0..9 and the free ride 10
+    std::optional<int> level;              // the level index the gameplay scene sets up
 
     // `vantrel prefs ...`: the words after "prefs".
     bool prefsCommand = false;

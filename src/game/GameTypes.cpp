@@ -4,6 +4,7 @@
 #include "game/BackToScene.h"
 #include "game/SavingNotice.h"
 #include "game/SceneLauncher.h"
+#include "level/LevelTypes.h"
 #include "menus/MenusTypes.h"
 #include "platform/core/ComponentRegistry.h"
 #include "state/StateTypes.h"
@@ -16,5 +17,6 @@ void registerGameTypes(ComponentRegistry& registry) {
     registry.add<SavingNotice>("SavingNotice");
     registerMenusTypes(registry);
     registerBikeTypes(registry);
+    registerLevelTypes(registry);
     registerTrafficTypes(registry);
 }

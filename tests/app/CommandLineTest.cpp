@@ -72,6 +72,24 @@ TEST(CommandLine, ASceneThatCannotLoadExitsNonZeroWithTheReason) {
         << broken.output;
 }
 
+TEST(CommandLine, LevelSetsTheLevelIndexBeforeTheFirstSceneStarts) {
+    TempDir data;
+    TempDir assets;
+    // Three groups: the level's group shows, and its log line names the index the scene saw at start.
+    assets.write("scenes/Levels.json", R"({"scene": "Levels", "objects": [
+        {"id": "g0", "active": false}, {"id": "g1", "active": false}, {"id": "g2", "active": false},
+        {"id": "manager", "components": [{"type": "LevelsManager", "level": ["#g0", "#g1", "#g2"]}]}]})");
+    const std::string common = " --headless --frames 2 --scene Levels --assets " + quoted(assets.path()) +
+                               " --data-dir " + quoted(data.path());
+    for (const auto& [arguments, line] : std::vector<std::pair<std::string, std::string>>{
+             {"--level 2", "GamePlay     2"}, {"--level 0", "GamePlay     0"}, {"", "GamePlay     0"}}) {
+        SCOPED_TRACE(arguments);
+        const CommandResult run = runCommand(vantrel(arguments + common));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(line + "\n"), std::string::npos) << run.output;
+    }
+}
+
 namespace {
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -89,6 +107,9 @@ TEST(CommandLine, AWrongValueIsACommandLineErrorInOneLineNamingTheOption) {
         {"--scene ''", "--scene"},       {"--screenshot ''", "--screenshot"},
         {"--frames -1", "--frames"},     {"--frame-time 0", "--frame-time"},
         {"--width", "--width"},          {"--no-such-option", "--no-such-option"},
+        {"--level 11", "--level"},       {"--level -1", "--level"},
+        {"--level 2.5", "--level"},      {"--level ''", "--level"},
+        {"--level", "--level"},          {"--level 99999999999", "--level"},
     };
     for (const auto& [arguments, option] : cases) {
         SCOPED_TRACE(arguments);
@@ -124,7 +145,7 @@ TEST(CommandLine, VersionPrintsTheVersionAndHelpHasOneLineForEachOption) {
     const std::vector<std::string> lines = linesOf(help.output);
     for (const char* option :
          {"--headless", "--data-dir", "--scene", "--frames", "--frame-time", "--assets", "--width",
-          "--height", "--screenshot", "--no-vsync", "--drive-demo", "--version", "--help"}) {
+          "--height", "--screenshot", "--no-vsync", "--level", "--drive-demo", "--version", "--help"}) {
         SCOPED_TRACE(option);
         const std::regex entry("  " + std::string(option) + "( [A-Z][A-Za-z.]*)? +[a-z].*");
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

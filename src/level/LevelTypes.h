@@ -1,0 +1,6 @@
+#pragma once
+
+class ComponentRegistry;
+
+// Registers the level-play components under their scene names.
+void registerLevelTypes(ComponentRegistry& registry);
