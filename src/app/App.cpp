@@ -114,6 +114,7 @@ int runApp(const Options& options) {
     platform.width = size.width;
     platform.height = size.height;
     platform.vsync = options.vsync;
+    platform.overlay = options.overlay;
     platform.rememberWindow = true;
     platform.dataDir = dataDir;
     std::string error;

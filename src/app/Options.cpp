@@ -38,6 +38,7 @@ std::string usageText() {
            " (headless default 1920 x 1080)\n"
            "  --screenshot FILE.png  write a PNG of the last frame before exiting\n"
            "  --no-vsync             do not wait for the display's refresh\n"
+           "  --overlay              show the developer overlay and its world views (road network, volumes)\n"
            "  --level L              the level index the gameplay scene sets up, 0 to " +
            std::to_string(Options::kLastLevel) +
            " (10 is the free ride)\n"
@@ -115,6 +116,8 @@ Options parseOptions(int argc, const char* const* argv) {
             if (auto* v = needValue(i, a)) o.screenshot = *v;
         } else if (a == "--no-vsync") {
             o.vsync = false;
+        } else if (a == "--overlay") {
+            o.overlay = true;
         } else if (a == "--drive-demo") {
             o.driveDemo = true;
         } else if (a == "prefs" && !o.prefsCommand) {

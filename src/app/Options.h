@@ -21,6 +21,7 @@ struct Options {
     int height = 0;
     std::string screenshot;  // PNG of the last frame, written before exit
     bool vsync = true;
+    bool overlay = false;    // the developer overlay with its world views from the first frame
     bool driveDemo = false;  // a scripted ride; prints its distance, top speed and top gear at exit
     static constexpr int kLastLevel = 10;  // level indices 0..9 and the free ride 10
     std::optional<int> level;              // the level index the gameplay scene sets up

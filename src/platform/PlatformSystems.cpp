@@ -61,6 +61,8 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
         auto& overlay = runtime.addSystem(std::make_unique<DeveloperOverlay>(runtime, *window));
         window->addEventSink(&overlay);
         render.setOverlay(&overlay);
+        overlay.setShown(options.overlay);
+        overlay.setWorldViewsShown(options.overlay);
     }
     return true;
 }

@@ -73,12 +73,8 @@ Json groupObject(const std::string& key, const std::string& name,
 Json lampsObject(const std::string& key, const std::vector<Vec3>& lights) {
     Json children = Json::array();
     for (std::size_t n = 0; n < lights.size(); ++n) {
-        const Json light = {{"type", "Light"},
-                            {"kind", "Point"},
-                            {"color", {1.0, 0.84, 0.6}},
-                            {"intensity", 1.6},
-                            {"nightOnly", true},
-                            {"range", 18}};
+        const Json light = {{"type", "Light"},  {"kind", "Point"},   {"color", {1.0, 0.84, 0.6}},
+                            {"intensity", 1.6}, {"nightOnly", true}, {"range", 18}};
         children.push_back({{"id", key + "_lamp_" + std::to_string(n + 1)},
                             {"name", "StreetLamp"},
                             {"position", scene::vec(lights[n])},

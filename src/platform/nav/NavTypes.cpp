@@ -2,5 +2,9 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/nav/NavMeshSurface.h"
+#include "platform/nav/NavMeshView.h"
 
-void registerNavTypes(ComponentRegistry& registry) { registry.add<NavMeshSurface>("NavMeshSurface"); }
+void registerNavTypes(ComponentRegistry& registry) {
+    registry.add<NavMeshSurface>("NavMeshSurface");
+    registry.add<NavMeshView>("NavMeshView");
+}

@@ -7,7 +7,8 @@
 
 void Light::describe(Fields& f) {
     f("kind", type)("color", color)("intensity", intensity, Limit::nonNegative())(
-        "range", range, Limit::positive())("spotAngle", spotAngle, Limit::openRange(0, 180))("nightOnly", nightOnly);
+        "range", range, Limit::positive())("spotAngle", spotAngle, Limit::openRange(0, 180))("nightOnly",
+                                                                                             nightOnly);
 }
 
 void Light::onEnable() {
