@@ -2,6 +2,7 @@
 #include "state/Constant.h"
 #include "support/SceneTestContext.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@ protected:
     void TearDown() override { Constant::restoreInitialValues(); }
 
     // `groups` holds the scene's active flag of each group; a null entry leaves that slot empty.
+    // Formatted: GCC 12 warns falsely (-Wrestrict) on "g" + std::to_string(i) when inlined.
+    static std::string groupId(std::size_t i) { return fmt::format("g{}", i); }
     void load(const std::vector<std::optional<bool>>& groups) {
         json objects = json::array();
         json slots = json::array();
@@ -25,8 +28,8 @@ protected:
                 slots.push_back(nullptr);
                 continue;
             }
-            objects.push_back({{"id", "g" + std::to_string(i)}, {"active", *groups[i]}});
-            slots.push_back("#g" + std::to_string(i));
+            objects.push_back({{"id", groupId(i)}, {"active", *groups[i]}});
+            slots.push_back(fmt::format("#g{}", i));
         }
         objects.push_back(
             {{"id", "manager"}, {"components", {{{"type", "LevelsManager"}, {"level", slots}}}}});
@@ -36,7 +39,7 @@ protected:
     std::vector<bool> active(std::size_t count) const {
         std::vector<bool> out;
         for (std::size_t i = 0; i < count; ++i) {
-            const GameObject* g = ctx.object("g" + std::to_string(i));
+            const GameObject* g = ctx.object(groupId(i));
             out.push_back(g && g->activeSelf());
         }
         return out;
