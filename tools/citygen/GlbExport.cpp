@@ -26,32 +26,32 @@ bool writeMeshFile(const std::filesystem::path& file, const std::vector<const Me
     // that a renderer which draws the whole mesh with its first material still shows every colour. Such
     // a mesh must not mix materials that glow differently.
     std::map<std::pair<std::string, bool>, int> materialIndex;
-    auto materialOf = [&](const MaterialSpec& spec, bool baked) {
-        const auto key = std::make_pair(spec.name, baked);
+    auto materialOf = [&](const CityMaterial& look, bool baked) {
+        const auto key = std::make_pair(look.name, baked);
         const auto it = materialIndex.find(key);
         if (it != materialIndex.end()) return it->second;
         GltfMaterial mat;
-        mat.name = spec.name;
-        mat.baseColor = baked ? Color::white() : spec.baseColor;
-        mat.emissive = spec.emissive;
-        mat.nightEmissive = spec.nightEmissive;
+        mat.name = look.name;
+        mat.baseColor = baked ? Color::white() : look.baseColor;
+        mat.emissive = look.emissive;
+        mat.nightEmissive = look.nightEmissive;
         model.materials.push_back(mat);
         return materialIndex[key] = static_cast<int>(model.materials.size() - 1);
     };
     for (const MeshBuilder* m : meshes) {
         const bool baked = partsOf(*m) > 1;
-        const MaterialSpec* first = nullptr;
+        const CityMaterial* first = nullptr;
         GltfMesh mesh;
         mesh.name = m->name();
         for (const auto& [name, part] : m->parts()) {
             if (part.indices.empty()) continue;
-            const MaterialSpec* spec = findMaterial(name);
-            if (!spec) {
+            const CityMaterial* look = findMaterial(name);
+            if (!look) {
                 error = "no material \"" + name + "\" for " + file.string();
                 return false;
             }
-            if (!first) first = spec;
-            if (spec->emissive != first->emissive || spec->nightEmissive != first->nightEmissive) {
+            if (!first) first = look;
+            if (look->emissive != first->emissive || look->nightEmissive != first->nightEmissive) {
                 error = "mesh \"" + m->name() + "\" of " + file.string() + " mixes \"" + first->name +
                         "\" and \"" + name + "\", which glow differently";
                 return false;
@@ -64,12 +64,12 @@ bool writeMeshFile(const std::filesystem::path& file, const std::vector<const Me
             for (const Color& c : part.colors) tinted = tinted || c != Color::white();
             if (baked) {
                 prim.colors.reserve(part.colors.size());
-                for (const Color& c : part.colors) prim.colors.push_back(times(spec->baseColor, c));
+                for (const Color& c : part.colors) prim.colors.push_back(times(look->baseColor, c));
             } else if (tinted) {
                 prim.colors = part.colors;
             }
             prim.indices = part.indices;
-            prim.material = materialOf(*spec, baked);
+            prim.material = materialOf(*look, baked);
             mesh.primitives.push_back(std::move(prim));
         }
         model.meshes.push_back(std::move(mesh));

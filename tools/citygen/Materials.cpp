@@ -6,11 +6,11 @@ namespace {
 
 Color rgb(float r, float g, float b) { return {r, g, b, 1}; }
 
-std::vector<MaterialSpec> makeMaterials() {
+std::vector<CityMaterial> makeMaterials() {
     const Color warmWindow = rgb(1.0f, 0.78f, 0.45f);
     const Color coolWindow = rgb(0.75f, 0.85f, 1.0f);
     const Color lampGlow = rgb(1.0f, 0.86f, 0.6f);
-    std::vector<MaterialSpec> m = {
+    std::vector<CityMaterial> m = {
         // ground
         {"Asphalt", rgb(0.13f, 0.13f, 0.145f)},
         {"AsphaltJunction", rgb(0.15f, 0.15f, 0.16f)},
@@ -86,20 +86,20 @@ std::vector<MaterialSpec> makeMaterials() {
         {"LampGreen", rgb(0.02f, 0.35f, 0.12f), rgb(0.1f, 1.0f, 0.45f)},
     };
     std::sort(m.begin(), m.end(),
-              [](const MaterialSpec& a, const MaterialSpec& b) { return a.name < b.name; });
+              [](const CityMaterial& a, const CityMaterial& b) { return a.name < b.name; });
     return m;
 }
 
 }  // namespace
 
-const std::vector<MaterialSpec>& cityMaterials() {
-    static const std::vector<MaterialSpec> all = makeMaterials();
+const std::vector<CityMaterial>& cityMaterials() {
+    static const std::vector<CityMaterial> all = makeMaterials();
     return all;
 }
 
-const MaterialSpec* findMaterial(const std::string& name) {
+const CityMaterial* findMaterial(const std::string& name) {
     const auto& all = cityMaterials();
     const auto it = std::lower_bound(all.begin(), all.end(), name,
-                                     [](const MaterialSpec& m, const std::string& n) { return m.name < n; });
+                                     [](const CityMaterial& m, const std::string& n) { return m.name < n; });
     return it != all.end() && it->name == name ? &*it : nullptr;
 }

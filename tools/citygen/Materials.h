@@ -7,7 +7,7 @@
 
 // A material of the city's meshes, as written into the glTF files: linear base colour, emissive
 // colour, and whether the emissive part glows only at night (windows, lamp heads).
-struct MaterialSpec {
+struct CityMaterial {
     std::string name;
     Color baseColor;
     Color emissive = Color::black();
@@ -15,6 +15,6 @@ struct MaterialSpec {
 };
 
 // Every material the generator uses, in name order.
-const std::vector<MaterialSpec>& cityMaterials();
+const std::vector<CityMaterial>& cityMaterials();
 // The material of that name, or null.
-const MaterialSpec* findMaterial(const std::string& name);
+const CityMaterial* findMaterial(const std::string& name);

@@ -323,6 +323,15 @@ void prepare(tinygltf::TinyGLTF& loader, Folder& folder) {
 
 }  // namespace
 
+void GltfMesh::appendTriangles(std::vector<Vec3>& vertices, std::vector<std::uint32_t>& indices,
+                               const Mat4& transform) const {
+    for (const GltfPrimitive& p : primitives) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (const Vec3& v : p.positions) vertices.push_back(Vec3(transform * Vec4(v, 1.0f)));
+        for (std::uint32_t i : p.indices) indices.push_back(base + i);
+    }
+}
+
 const GltfMesh* GltfModel::findMesh(const std::string& name) const {
     for (const GltfMesh& mesh : meshes)
         if (mesh.name == name) return &mesh;

@@ -18,7 +18,8 @@ struct GltfMaterial {
     bool nightEmissive = false;       // extra {"nightEmissive": true}: gives light only at night
 };
 
-// Triangles only; every array but positions and indices may be empty.
+// Triangles only; every array but positions and indices may be empty. A model read from a file always
+// has its indices (a primitive stored without them gets 0..n-1).
 struct GltfPrimitive {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
@@ -31,6 +32,10 @@ struct GltfPrimitive {
 struct GltfMesh {
     std::string name;
     std::vector<GltfPrimitive> primitives;
+
+    // Appends every primitive's positions (through `transform`) and triangles to one list.
+    void appendTriangles(std::vector<Vec3>& vertices, std::vector<std::uint32_t>& indices,
+                         const Mat4& transform = Mat4(1.0f)) const;
 };
 
 struct GltfNode {

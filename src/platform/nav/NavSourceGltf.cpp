@@ -14,17 +14,8 @@ struct AreaMesh {
 };
 
 void append(const GltfMesh& mesh, const Mat4& world, std::uint8_t area, NavSource& out) {
-    for (const GltfPrimitive& p : mesh.primitives) {
-        const auto base = static_cast<std::uint32_t>(out.vertices.size());
-        for (const Vec3& v : p.positions) out.vertices.push_back(Vec3(world * Vec4(v, 1.0f)));
-        if (p.indices.empty()) {
-            for (std::uint32_t i = 0; i + 2 < p.positions.size(); i += 3)
-                out.indices.insert(out.indices.end(), {base + i, base + i + 1, base + i + 2});
-        } else {
-            for (std::uint32_t i : p.indices) out.indices.push_back(base + i);
-        }
-        out.areas.resize(out.indices.size() / 3, area);
-    }
+    mesh.appendTriangles(out.vertices, out.indices, world);
+    out.areas.resize(out.indices.size() / 3, area);
 }
 
 Mat4 localMatrix(const GltfNode& n) {

@@ -54,18 +54,6 @@ bool readObj(const std::filesystem::path& file, std::vector<Vec3>& vertices,
     return true;
 }
 
-// The triangles of every primitive of a glTF mesh, in one list.
-void appendPrimitives(const GltfMesh& mesh, std::vector<Vec3>& vertices,
-                      std::vector<std::uint32_t>& triangles) {
-    for (const GltfPrimitive& p : mesh.primitives) {
-        const auto base = static_cast<std::uint32_t>(vertices.size());
-        vertices.insert(vertices.end(), p.positions.begin(), p.positions.end());
-        if (p.indices.empty())
-            for (std::uint32_t i = 0; i < p.positions.size() / 3 * 3; ++i) triangles.push_back(base + i);
-        for (std::uint32_t i : p.indices) triangles.push_back(base + i);
-    }
-}
-
 }  // namespace
 
 void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<std::uint32_t> triangles) {
@@ -99,7 +87,7 @@ void MeshCollider::describe(Fields& f) {
     }
     std::vector<Vec3> v;
     std::vector<std::uint32_t> t;
-    appendPrimitives(*mesh, v, t);
+    mesh->appendTriangles(v, t);
     setMesh(std::move(v), std::move(t));
 }
 

@@ -19,9 +19,7 @@ ModelMesh ModelMesh::build(const GltfModel& model, const GltfMesh& source) {
     for (const GltfPrimitive& p : source.primitives) {
         const auto base = static_cast<std::uint32_t>(positions.size());
         const std::size_t count = p.positions.size();
-        std::vector<std::uint32_t> indices = p.indices;
-        if (indices.empty())  // drawn in order, three vertices a triangle
-            for (std::uint32_t i = 0; i + 2 < count; i += 3) indices.insert(indices.end(), {i, i + 1, i + 2});
+        const std::vector<std::uint32_t>& indices = p.indices;
         std::vector<Vec3> own = p.normals;
         if (own.size() != count) {
             Mesh part;

@@ -155,4 +155,6 @@ private:
     std::vector<std::uint32_t> shadowHits_;
     std::vector<std::pair<const Mesh*, MeshRenderer*>> casters_;
     std::vector<std::pair<float, std::uint32_t>> lightOrder_;
+    std::vector<Frustum> lightFrusta_;  // kept to spare allocations every frame
+    std::vector<LightData> foundLights_;
 };

@@ -23,10 +23,11 @@ bool reaches(const LightData& light, const Bounds& box) {
 
 void RenderSystem::gatherLights() {
     const Vec3 eye = frame_.views.empty() ? Vec3(0, 0, 0) : frame_.views.front().position;
-    std::vector<Frustum> frusta;
-    frusta.reserve(frame_.views.size());
+    std::vector<Frustum>& frusta = lightFrusta_;
+    std::vector<LightData>& found = foundLights_;
+    frusta.clear();
+    found.clear();
     for (const CameraView& v : frame_.views) frusta.push_back(Frustum::fromMatrix(v.projection * v.view));
-    std::vector<LightData> found;
     lightOrder_.clear();
     for (Light* l : lights_) {
         const float intensity = l->nightOnly ? l->intensity * settings_.nightLights : l->intensity;
