@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Ref.h"
+#include "platform/render/SkyMaterial.h"
+
+#include <string>
+#include <vector>
+
+class Image;
+class Text;
+
+// The gameplay screen: level start-up and the objective panel, the clock and battery, charging,
+// time extensions, pause, restart, next level, home, settings, control and light modes, revive and
+// the captions.
+class GamePlayUIController : public Behaviour {
+public:
+    static inline Ref<GamePlayUIController> instance;
+
+    Ref<GameObject> RevivePanel;
+    Ref<GameObject> PausePanel;
+    Ref<GameObject> Low_Battery;
+    Ref<GameObject> LevelFailPanel;
+    std::vector<Ref<GameObject>> Objectives;           // objective panel per level index 0..9
+    std::vector<Ref<GameObject>> Recharging_Particles;  // charging effect per bike index 0..4
+    Ref<GameObject> Loading;
+    Ref<GameObject> SteeringImage;
+    Ref<GameObject> LeftButton, RightButton;
+    Ref<GameObject> OrignalBrake, Brake;
+    Ref<GameObject> SettingImage;
+    Ref<GameObject> DayNightPanel;
+    Ref<GameObject> Modes2Panel;
+    Ref<GameObject> Simple_tick, Acc_tick, Steer_tick;
+    Ref<GameObject> Store;       // time-extension offer
+    Ref<GameObject> ErrorPopup;  // not enough coins
+    Ref<GameObject> timerHide;
+    Ref<GameObject> Healthhhhh;
+    Ref<GameObject> ChargingFullPopup;
+    Ref<GameObject> RefuelingPopup;
+    Ref<GameObject> LowCharging;
+    float health = 1.0f;  // not used
+    Ref<Image> healthh;    // the battery bar; its fill is the battery level
+    Ref<Image> Refueling;  // charging meter
+    std::vector<SkyMaterial> skybox;  // 0 day, 1 night
+    Ref<Text> TimerText;
+    int counter = 0;  // not used
+    Ref<Text> totalcoins;
+    float TimeLeft = 62;  // seconds
+
+    Ref<Text> _Home, _Next, _Back, _Time, _Collision, _Resume, _Replay, _Control_Mode, _Level_Success,
+        _Level_Fail, _Level_Success_Restart, _Level_Fail_Restart, _Level_Fail_Home, _Skip,
+        _Level_Success_Home, _Rewarded, _Total, _Sec, _Sec1, _Sec2, _Last_level_Restart, _1Objective,
+        _2Objective, _3Objective, _4Objective, _5Objective, _6Objective, _7Objective, _8Objective,
+        _9Objective, _10Objective, _Objective1, _Objective2, _Objective3, _Objective4, _Objective5,
+        _Objective6, _Objective7, _Objective8, _Objective9, _Objective10, _Paused, _Loading, _Revive;
+
+    bool OneTime = true;
+    bool failOnetime = true;
+    Ref<GameObject> ReviveHealth_Panel;
+
+    void describe(Fields& f) override;
+    void awake() override;
+    void start() override;
+    void fixedUpdate() override;
+
+    void ObjectiveFunction();
+    void ObjectiveCancel();
+
+    void Charging();
+    void Sec30();
+    void Sec60();
+    void Sec90();
+    void TimePopupCross();
+    void TimePopupCross1();
+
+    void Pause();
+    void Resume();
+    void PauseRestart();
+    void Restart();
+    void NextLevel();
+    void Home();
+    void Settings();
+    void ControllModes();
+    void GamePlayModes();
+    void ModeButtonClicked();
+    void Simple();
+    void Steering();
+    void Accel();
+    void DayMode();
+    void NightMode();
+    void RainMode();
+    void back();
+    void back1();
+    void back2();
+    void wait();
+    void Revive();
+    void RewardAfterVideo();
+    void RewardedVideoComplete() { RewardAfterVideo(); }
+    void ReviveCancel();
+    void Change_Language(const std::string& language);
+    void Update_Text();
+};

@@ -1,0 +1,3 @@
+#include "level/SelfDestroyScript.h"
+
+void SelfDestroyScript::start() {}

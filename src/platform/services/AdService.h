@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/core/Event.h"
+#include "platform/core/RuntimeSystem.h"
+
+// The ad-mediation service. Placements are numbers the game gives (interstitials 0..3, the rewarded
+// video 4). Implementations also test the store's ad-free switch before showing an interstitial or a
+// banner, so a caller that forgets shows nothing either.
+class AdService : public RuntimeSystem {
+public:
+    enum class BannerSide { Left, Right };
+
+    // Starts the service with the player's consent answer; `initialised` is raised once it is up.
+    virtual void start(bool consent) = 0;
+    virtual bool started() const = 0;
+
+    virtual void showInterstitial(int placement) = 0;
+    // The large banner; one at a time, shown until hidden.
+    virtual void showBigBanner(BannerSide side) = 0;
+    virtual void hideBigBanner() = 0;
+    virtual bool bigBannerShown() const = 0;
+
+    virtual bool rewardedVideoReady() const = 0;
+    // Plays a rewarded video; `rewardedVideoCompleted` is raised once it was watched to the end.
+    // With none ready the player sees "No Video is Availble, Please Try Later." and nothing else
+    // happens.
+    virtual void showRewardedVideo(int placement) = 0;
+
+    Event<> initialised;
+    Event<> rewardedVideoCompleted;
+};
