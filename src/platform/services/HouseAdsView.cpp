@@ -95,13 +95,13 @@ void HouseAdsView::buildInterstitial(GameObject& parent) {
 
     GameObject* card =
         widget(scene_, *panel, "Card", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -30}, {1100, 620}});
-    interstitialCard_ = refTo(image(*card, kWhite, "builtin:rounded", true, 0.6f));
+    interstitialCard_ = refTo(image(*card, kWhite, "builtin:rounded", true, 1.0f));
     interstitialHeadline_ = refTo(text(*widget(scene_, *card, "Headline", topBand(90, 180, 60)), 72, kWhite));
     interstitialLine_ = refTo(text(*widget(scene_, *card, "Line", topBand(320, 200, 60)), 40, kWhite));
 
     GameObject* close =
         widget(scene_, *panel, kCloseButtonName, {{1, 1}, {1, 1}, {1, 1}, {-40, -30}, {220, 90}});
-    image(*close, {1, 1, 1, 0.92f}, "builtin:circle", true, 0.5f);
+    image(*close, {1, 1, 1, 0.92f}, "builtin:circle", true, 1.4f);
     auto* button = close->addComponent<Button>();
     button->addOnClickListener([this] {
         if (onClose_) onClose_();
@@ -116,7 +116,7 @@ void HouseAdsView::buildBanner(GameObject& parent) {
     // under its edge still work.
     GameObject* strip =
         widget(scene_, parent, "HouseAdBanner", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-24, 0}, {320, 620}});
-    bannerCard_ = refTo(image(*strip, kWhite, "builtin:rounded", false, 0.8f));
+    bannerCard_ = refTo(image(*strip, kWhite, "builtin:rounded", false, 1.0f));
     bannerRect_ = refTo(strip->getComponent<RectTransform>());
     banner_ = strip->ref();
     bannerTitle_ = refTo(text(*widget(scene_, *strip, "Title", topBand(16, 40, 16)), 26, {1, 1, 1, 0.8f}));
@@ -135,7 +135,7 @@ void HouseAdsView::buildVideo(GameObject& parent) {
         200, kWhite));
     GameObject* bar =
         widget(scene_, *panel, "Bar", {{0.2f, 0.22f}, {0.8f, 0.22f}, {0.5f, 0.5f}, {0, 0}, {0, 28}});
-    image(*bar, {1, 1, 1, 0.2f}, "builtin:circle", false, 2.5f);
+    image(*bar, {1, 1, 1, 0.2f}, "builtin:circle", false, 4.6f);
     GameObject* fillBar = widget(scene_, *bar, "Fill", fill());
     Image* fillImage = image(*fillBar, {0.35f, 0.8f, 0.45f, 1}, nullptr, false);
     fillImage->imageType = ImageType::Filled;
