@@ -75,7 +75,7 @@ TEST_F(Buttons, ControlModeChangedWhilePausedLetsTheClockRunOneSecondAfterBack1)
     EXPECT_FALSE(shown("settingImage"));
     EXPECT_FALSE(shown("pausePanel"));
     EXPECT_FALSE(Constant::time);
-    const float resumed = ctx.runtime().clock().timeSinceLevelLoad();
+    const float resumed = sinceStart();
     stepUntil(resumed + 0.96f);
     EXPECT_FALSE(Constant::time);
     const float timeLeft = s.TimeLeft;
@@ -119,9 +119,9 @@ TEST_F(Buttons, ControlModesShowTheirControls) {
         EXPECT_EQ(shown("steeringImage"), m.wheel);
         EXPECT_EQ(shown("orignalBrake"), m.buttonBrake);
         EXPECT_EQ(shown("brake"), m.tiltBrake);
-        stepUntil(ctx.runtime().clock().timeSinceLevelLoad() + 0.9f);
+        stepFor(0.9f);
         EXPECT_FALSE(Constant::time);
-        stepUntil(ctx.runtime().clock().timeSinceLevelLoad() + 0.2f);
+        stepFor(0.2f);
         EXPECT_TRUE(Constant::time);
     }
 }
@@ -241,7 +241,7 @@ TEST_F(Buttons, RemoveAdsKeepsEveryAdAway) {
         ctx.prefs().setInt("RemoveAds", removeAds);
         Constant::levelControllerVar = 5;
         CountingScreen& s = load();
-        stepUntil(9);
+        stepUntil(9.01f);
         s.ObjectiveCancel();
         s.Pause();
         s.Resume();

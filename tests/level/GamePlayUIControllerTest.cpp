@@ -69,7 +69,7 @@ TEST_F(StartUp, ObjectivePanelComesOnceAfterNineSecondsOrAtTheSkip) {
         } else {
             stepUntil(8.9f);
             EXPECT_FALSE(shown("objective2"));
-            stepUntil(9.0f);
+            stepUntil(9.01f);  // the frame that reaches 9 s
         }
         EXPECT_TRUE(shown("objective2"));
         EXPECT_EQ(timeScale(), 0.0f);
@@ -133,7 +133,7 @@ TEST_F(StartUp, LevelIndexOutsideTheLevelsIsSetUpAsTheFirstLevel) {
         EXPECT_EQ(Constant::levelControllerVar, index) << "the stored choice is left as it is";
         EXPECT_EQ(Constant::timeIncrease, 43.0f);
         EXPECT_TRUE(Constant::time1);
-        stepUntil(9);
+        stepUntil(9.01f);
         EXPECT_TRUE(shown("objective0"));
         s.ObjectiveCancel();
         const float before = s.TimeLeft;
@@ -276,7 +276,7 @@ TEST_F(StartUp, RunsWithoutAnyServiceOrSoundPlayer) {
     ctx.prefs().setString("Language", "French");
     LogCapture log;
     CountingScreen& s = load(o);
-    stepUntil(9);
+    stepUntil(9.01f);
     EXPECT_TRUE(shown("objective0"));
     s.ObjectiveCancel();
     s.Pause();

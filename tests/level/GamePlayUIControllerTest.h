@@ -219,6 +219,7 @@ protected:
         if (o.withServices && !services.ads) services = ServiceDoubles::addTo(ctx.runtime());
         ctx.loadJson(sceneDocument(o));
         ctx.step();
+        started = ctx.runtime().clock().time();
         CountingScreen* s = ctx.find<CountingScreen>();
         EXPECT_NE(s, nullptr);
         return *s;
@@ -245,15 +246,18 @@ protected:
         return a && a->audioSource && a->audioSource->isPlaying();
     }
     float fill(CountingScreen& s) { return s.healthh->fillAmount; }
-    // Steps until `seconds` of simulation time have passed since the screen's scene loaded.
-    void stepUntil(float seconds) {
-        for (int guard = 0; ctx.runtime().clock().timeSinceLevelLoad() < seconds - 1e-4f; ++guard) {
+    // Simulation seconds since the screen started (in the first frame of its scene).
+    float sinceStart() { return ctx.runtime().clock().time() - started; }
+    void stepUntil(float secondsSinceStart) {
+        for (int guard = 0; sinceStart() < secondsSinceStart - 1e-4f; ++guard) {
             ASSERT_LT(guard, 100000) << "the simulation is paused";
             ctx.step();
         }
     }
+    void stepFor(float seconds) { stepUntil(sinceStart() + seconds); }
 
     TempDir clips;
     SceneTestContext ctx;
     ServiceDoubles services;
+    float started = 0;
 };
