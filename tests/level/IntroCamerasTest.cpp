@@ -43,7 +43,7 @@ protected:
              {"components",
               {{{"type", "BikeController"}, {"enabled", false}, {"PlayerSpawnPoints", {"#spawn0", "#spawn1"}}}}}},
             {{"id", "riding"}, {"components", {{{"type", "Camera"}}}}},
-            {{"id", "intro"}, {"components", {manager}}}};
+            {{"id", "intro"}, {"components", json::array({manager})}}};
         ctx.loadJson(json{{"scene", "IntroParts"}, {"include", {"parts/IntroCameras.json"}}, {"objects", objects}});
     }
     GameObject& at(const std::string& id) { return *ctx.object(id); }

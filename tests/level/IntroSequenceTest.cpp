@@ -59,7 +59,7 @@ protected:
                            {"components",
                             {{{"type", "AudioSource"}, {"playOnAwake", false}},
                              {{"type", "AudioManager"}, {"GPbgSound", "music"}}}}});
-        objects.push_back({{"id", "intro"}, {"components", {manager}}});
+        objects.push_back({{"id", "intro"}, {"components", json::array({manager})}});
         ctx.loadJson(json{{"scene", "Intro"}, {"objects", objects}});
     }
 

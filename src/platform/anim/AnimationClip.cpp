@@ -81,6 +81,9 @@ AnimationTrack::Segment AnimationTrack::segmentAt(float time) const {
     // The first key after `time`; keys at one time make a jump, taken at that time.
     const auto next = std::upper_bound(keys.begin(), keys.end(), time,
                                        [](float t, const AnimationKey& k) { return t < k.time; });
+    // Easing may round onto the end.
+    if (next == keys.end()) return {keys.size() - 1, keys.size() - 1, 0};
+    if (next == keys.begin()) return {0, 0, 0};
     const std::size_t to = static_cast<std::size_t>(next - keys.begin());
     const std::size_t from = to - 1;
     return {from, to, (time - keys[from].time) / (keys[to].time - keys[from].time)};

@@ -18,14 +18,14 @@ SceneTestContext::Setup quarterSeconds() {
 }
 
 // An object "mover" with a child path Rig/Cam (a camera) and one Animation whose clips are given.
-json moverScene(const json& clips, const std::string& clip = "", bool playAutomatically = true) {
-    json animation = {{"type", "Animation"}, {"clips", clips}, {"playAutomatically", playAutomatically}};
+json moverScene(const std::vector<json>& clips, const std::string& clip = "", bool playAutomatically = true) {
+    json animation = {{"type", "Animation"}, {"clips", json(clips)}, {"playAutomatically", playAutomatically}};
     if (!clip.empty()) animation["clip"] = clip;
     return {{"scene", "Clips"},
             {"objects",
              {{{"id", "mover"},
                {"name", "Mover"},
-               {"components", {animation}},
+               {"components", json::array({animation})},
                {"children",
                 {{{"id", "rig"},
                   {"name", "Rig"},
@@ -33,12 +33,13 @@ json moverScene(const json& clips, const std::string& clip = "", bool playAutoma
                    {{{"id", "cam"}, {"name", "Cam"}, {"components", {{{"type", "Camera"}}}}}}}}}}}}}};
 }
 
-json track(const std::string& target, const std::string& property, const json& keys, bool smooth = false) {
-    return {{"target", target}, {"property", property}, {"keys", keys}, {"smooth", smooth}};
+json track(const std::string& target, const std::string& property, const std::vector<json>& keys,
+           bool smooth = false) {
+    return {{"target", target}, {"property", property}, {"keys", json(keys)}, {"smooth", smooth}};
 }
 
-json clipOf(const std::string& name, const json& tracks, const std::string& wrapMode = "once") {
-    return {{"name", name}, {"wrapMode", wrapMode}, {"tracks", tracks}};
+json clipOf(const std::string& name, const std::vector<json>& tracks, const std::string& wrapMode = "once") {
+    return {{"name", name}, {"wrapMode", wrapMode}, {"tracks", json(tracks)}};
 }
 
 class Clips : public ::testing::Test {
@@ -125,7 +126,7 @@ TEST_F(Clips, AFieldTrackSetsAComponentsDeclaredFieldsByName) {
           {{{"type", "Image"}},
            {{"type", "Animation"},
             {"clip", "Fade"},
-            {"clips", {clipOf("Fade", {track("", "Image.color", {{0, {1, 1, 1, 1}}, {1, {1, 1, 1, 0}}})})}}}}}});
+            {"clips", json::array({clipOf("Fade", {track("", "Image.color", {{0, {1, 1, 1, 1}}, {1, {1, 1, 1, 0}}})})})}}}}});
     ctx.loadJson(scene);
     Camera* camera = ctx.object("Cam")->getComponent<Camera>();
     Image* image = ctx.object("flash")->getComponent<Image>();
@@ -152,7 +153,7 @@ TEST_F(Clips, ATimeScaleOfZeroHoldsTheClipWhereItIs) {
 }
 
 TEST_F(Clips, PlayStartsANamedClipFromItsStartAndAnUnknownNameStopsWithOneLine) {
-    const json clips = {clipOf("Right", {track("", "position", {{0, {0, 0, 0}}, {1, {4, 0, 0}}})}),
+    const std::vector<json> clips = {clipOf("Right", {track("", "position", {{0, {0, 0, 0}}, {1, {4, 0, 0}}})}),
                         clipOf("Up", {track("", "position", {{0, {0, 1, 0}}, {1, {0, 5, 0}}})})};
     ctx.loadJson(moverScene(clips, "Right", false));
     ctx.step(2);
@@ -185,7 +186,7 @@ TEST_F(Clips, AClipStartsAgainEachTimeItsObjectIsShown) {
 
 TEST(ClipData, BadClipsAreNamedWithTheirFileObjectAndField) {
     const struct {
-        json clips;
+        std::vector<json> clips;
         std::string clip;
         const char* field;
         const char* error;
@@ -195,8 +196,8 @@ TEST(ClipData, BadClipsAreNamedWithTheirFileObjectAndField) {
         {{clipOf("A", {track("", "position", {{0, {0, 0, 0}}, {2, {1, 1, 1}}, {1, {2, 2, 2}}})})},
          "", "clips[0].tracks[0].keys[2]", "keys must be in time order"},
         {{clipOf("A", {track("", "position", {{-1, {0, 0, 0}}})})}, "", "clips[0].tracks[0].keys[0]", "must not be negative"},
-        {{clipOf("A", {track("", "position", {json::array({0})})})}, "", "clips[0].tracks[0].keys[0]", "expected a key [time, value]"},
-        {{clipOf("A", {track("", "position", json::array())})}, "", "clips[0].tracks[0].keys", "at least one key"},
+        {{clipOf("A", {track("", "position", std::vector<json>{json::array({0})})})}, "", "clips[0].tracks[0].keys[0]", "expected a key [time, value]"},
+        {{clipOf("A", {track("", "position", {})})}, "", "clips[0].tracks[0].keys", "at least one key"},
         {{clipOf("A", {track("Rig/Nothing", "position", {{0, {0, 0, 0}}})})},
          "", "clips[0].tracks[0].target", "no object \"Rig/Nothing\" below this one"},
         {{clipOf("A", {track("Rig/Cam", "Kamera.fieldOfView", {{0, 50}})})}, "", "clips[0].tracks[0].property",
@@ -241,6 +242,22 @@ TEST(ClipData, AClipWhoseTargetWentAwayPlaysTheRestAndSaysWhich) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("no object \"Rig/Cam\""), std::string::npos) << log.lines()[0];
     EXPECT_NEAR(ctx.object("Mover")->transform().localPosition().x, 4, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClipSampling, ASmoothTrackNeverReadsPastItsLastKey) {
+    // Eased times round onto the last key for fractions close to 1.
+    AnimationTrack track;
+    track.property = "Text.color";
+    track.smooth = true;
+    for (float t : {1.95f, 2.03f, 2.78f, 2.9f}) track.keys.push_back({t, 1, {t, 0, 0, 0}});
+    for (float t = 2.85f; t <= 2.9f; t = std::nextafter(t, 3.0f)) {
+        const float v = track.sample(t)[0];
+        ASSERT_TRUE(v >= 1.95f && v <= 2.9f) << t;
+    }
 }
 
 }  // namespace
