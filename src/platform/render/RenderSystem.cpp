@@ -243,6 +243,16 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
         if (c->isActiveAndEnabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Every view clears its part of the window, so a camera that fills the window hides the cameras
+    // drawn before it: those are not culled or drawn at all (a cut-scene camera over the riding
+    // camera costs one view, and the shadows fit the view that is seen).
+    for (std::size_t i = cameras.size(); i-- > 1;) {
+        const Vec4& r = cameras[i]->rect;
+        if (r.x <= 0 && r.y <= 0 && r.x + r.z >= 1 && r.y + r.w >= 1) {
+            cameras.erase(cameras.begin(), cameras.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
     const Vec2 screen(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
     for (Camera* c : cameras) {
         frame_.views.emplace_back();
