@@ -35,7 +35,8 @@ std::size_t RenderSystem::MaterialHash::operator()(const Material& m) const {
     std::size_t h = std::hash<std::string>()(m.texture);
     for (float f : {m.color.r, m.color.g, m.color.b, m.color.a, m.emissive.r, m.emissive.g, m.emissive.b})
         h = h * 1000003u ^ std::hash<float>()(f);
-    return h * 31u + (m.vertexAlpha ? 1u : 0u) + (m.vertexColor ? 2u : 0u) + (m.nightEmissive ? 4u : 0u);
+    return h * 31u + (m.vertexAlpha ? 1u : 0u) + (m.vertexColor ? 2u : 0u) + (m.nightEmissive ? 4u : 0u) +
+           (m.wettable ? 8u : 0u);
 }
 
 RenderSystem::RenderSystem(Runtime& runtime, std::unique_ptr<RenderBackend> backend)
@@ -275,7 +276,7 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
                 for (const ParticleSystem::Particle& q : p->particles()) {
                     Color c = q.color;
                     c.a *= 1 - q.age / q.lifetime;  // fades out over its life
-                    frame_.particles.push_back({p->worldPosition(q), q.size, c});
+                    frame_.particles.push_back({p->worldPosition(q), q.size, c, p->worldStreak(q)});
                 }
         if (ui_) frame_.ui = &ui_->buildUiDrawList(screen);
         addShadowPass();
