@@ -30,7 +30,8 @@ struct Level : BenchRuntime {
         loaded = true;
         runtime->frame(kFrame);
         if (auto* results = runtime->scene().findObjectOfType<GameController>()) results->Close();
-        if (auto* screen = runtime->scene().findObjectOfType<GamePlayUIController>()) screen->ObjectiveCancel();
+        if (auto* screen = runtime->scene().findObjectOfType<GamePlayUIController>())
+            screen->ObjectiveCancel();
         if (auto* camera = runtime->scene().findObjectOfType<BikeCamera>()) {
             camera->BikeAccelForward(0.6f);
             camera->BikeSteer(0.15f);
