@@ -5,6 +5,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/HandlerBinding.h"
+#include "platform/input/InputSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Text.h"
@@ -166,6 +167,59 @@ TEST_F(GameplayHud, EveryButtonAndPressControlBindsAHandlerThatExists) {
     std::set<std::string> names;
     for (Button* button : ctx.scene().findObjectsOfType<Button>(true))
         EXPECT_TRUE(names.insert(button->gameObject().name()).second) << button->gameObject().name();
+}
+
+// Escape (a phone's back key) and Return act on what is on screen: the innermost panel's close or
+// back button, the pause button while riding, nothing for the back key on a result panel.
+TEST_F(GameplayHud, TheBackAndReturnKeysPressTheButtonOfThePanelOnTop) {
+    ctx.loadJson(gameplayScene(false));
+    ctx.step();
+    // Only which button a key presses is looked at here, not what its handler does.
+    std::string clicked;
+    for (Button* button : ctx.scene().findObjectsOfType<Button>(true)) {
+        const std::string name = button->gameObject().name();
+        button->onClick.clear();
+        button->addOnClickListener([&clicked, name] { clicked += clicked.empty() ? name : "," + name; });
+    }
+    struct Case {
+        KeyCode key;
+        std::vector<const char*> shown;
+        bool riding;  // the HUD's pause button is shown (a result panel hides it with the controls)
+        const char* clicks;
+    };
+    const Case cases[] = {
+        {KeyCode::Escape, {}, true, "PauseButton"},
+        {KeyCode::Escape, {"PausePanel"}, true, "PauseResume"},
+        {KeyCode::Escape, {"Modes2Panel"}, true, "SettingsBack"},
+        {KeyCode::Escape, {"SettingImage"}, true, "ControlModesBack"},
+        {KeyCode::Escape, {"DayNightPanel"}, true, "LightModesBack"},
+        {KeyCode::Escape, {"Store"}, true, "TimePopupCross"},
+        {KeyCode::Escape, {"Store", "ErrorPopup"}, true, "ErrorPopupOk"},
+        {KeyCode::Escape, {"ChargingFullPopup"}, true, "ChargingFullClose"},
+        {KeyCode::Escape, {"ReviveHealth_Panel"}, true, "ReviveHealthClose"},
+        {KeyCode::Escape, {"Objective3"}, true, "ObjectiveOk3"},
+        {KeyCode::Escape, {"SuccessPanel"}, false, ""},
+        {KeyCode::Return, {}, true, ""},
+        {KeyCode::Return, {"Objective7"}, true, "ObjectiveOk7"},
+        {KeyCode::Return, {"SuccessPanel"}, false, "SuccessNext"},
+        {KeyCode::Return, {"FailPanel"}, false, "FailRestart"},
+        {KeyCode::Return, {"ChargingFullPopup"}, true, "ChargingFullClose"},
+    };
+    auto& input = *ctx.runtime().system<InputSystem>();
+    GameObject* pause = ctx.object("PauseButton");
+    ASSERT_NE(pause, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(keyName(c.key) + " over " + (c.shown.empty() ? "the HUD" : c.shown.back()));
+        for (const char* name : c.shown) ctx.object(name)->setActive(true);
+        pause->setActive(c.riding);
+        clicked.clear();
+        input.scriptKey(c.key, true);
+        ctx.step();
+        input.scriptKey(c.key, false);
+        ctx.step();
+        EXPECT_EQ(clicked, c.clicks);
+        for (const char* name : c.shown) ctx.object(name)->setActive(false);
+    }
 }
 
 }  // namespace
