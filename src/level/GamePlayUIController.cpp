@@ -180,7 +180,7 @@ void GamePlayUIController::start() {
         store.setString("Language", "English");
 
     BikeControl::sound = false;
-    if (Constant::ModeDecider) applyNightLook();
+    if (Constant::ModeDecider) applyLook(true);
 
     gameController_ = Ref<GameController>::of(scene().findObjectOfType<GameController>(true));
     applyControlMode({"Start     Simple", "Start     Steering", "Start     Accel"});

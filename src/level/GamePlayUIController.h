@@ -127,8 +127,8 @@ private:
     void writeTimer();
     void changeControlMode(int mode);
     void changeLightMode(bool night, bool rain);
-    void applyNightLook();
-    void applyDayLook();
+    // The sky, ambient light and night glow of day or night.
+    void applyLook(bool night);
 
     float battery() const;
     void setBattery(float fill);

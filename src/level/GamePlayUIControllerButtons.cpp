@@ -163,43 +163,24 @@ void GamePlayUIController::changeLightMode(bool night, bool rain) {
     Constant::time = true;
     setShown(DayNightPanel, false);
     setShown(SettingImage, false);
-    if (rain) return;
-    if (night)
-        applyNightLook();
-    else
-        applyDayLook();
+    if (!rain) applyLook(night);
 }
 
-void GamePlayUIController::applyNightLook() {
+void GamePlayUIController::applyLook(bool night) {
     RenderSystem* render = runtime().system<RenderSystem>();
     if (!render) return;
     RenderSettings& look = render->settings();
-    if (skybox.size() > 1) {
-        look.sky = skybox[1];
+    const std::size_t entry = night ? 1 : 0;
+    if (entry < skybox.size()) {
+        look.sky = skybox[entry];
     } else {
         Log::error(
-            "GamePlayUIController on \"{}\": skybox has no night sky (entry 1); the built-in one is used",
-            gameObject().name());
-        look.sky = SkyMaterial::night();
+            "GamePlayUIController on \"{}\": skybox has no {} sky (entry {}); the built-in one is used",
+            gameObject().name(), night ? "night" : "day", entry);
+        look.sky = night ? SkyMaterial::night() : SkyMaterial::day();
     }
-    look.ambient = kNightAmbient;
-    look.nightLights = 1;
-}
-
-void GamePlayUIController::applyDayLook() {
-    RenderSystem* render = runtime().system<RenderSystem>();
-    if (!render) return;
-    RenderSettings& look = render->settings();
-    if (!skybox.empty()) {
-        look.sky = skybox[0];
-    } else {
-        Log::error(
-            "GamePlayUIController on \"{}\": skybox has no day sky (entry 0); the built-in one is used",
-            gameObject().name());
-        look.sky = SkyMaterial::day();
-    }
-    look.ambient = Color::white();
-    look.nightLights = 0;
+    look.ambient = night ? kNightAmbient : Color::white();
+    look.nightLights = night ? 1.0f : 0.0f;  // lit windows and lamp heads glow at night
 }
 
 void GamePlayUIController::back() {
