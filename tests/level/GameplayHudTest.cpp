@@ -206,6 +206,8 @@ TEST_F(GameplayHud, TheBackAndReturnKeysPressTheButtonOfThePanelOnTop) {
         {KeyCode::Return, {"ChargingFullPopup"}, true, "ChargingFullClose"},
     };
     auto& input = *ctx.runtime().system<InputSystem>();
+    // The intro's skip button is on top while the intro runs; these cases are about riding.
+    if (GameObject* skip = ctx.object("IntroSkip")) skip->setActive(false);
     GameObject* pause = ctx.object("PauseButton");
     ASSERT_NE(pause, nullptr);
     for (const Case& c : cases) {
