@@ -58,7 +58,7 @@ void HouseAds::showInterstitial(int placement) {
         return;
     }
     if (interstitialShown_) {
-        Log::info("ads: interstitial at placement {} not shown, one is up already", placement);
+        Log::info("ads: interstitial for placement {} not shown, one is up already", placement);
         return;
     }
     Log::info("ads: interstitial at placement {}", placement);
@@ -86,7 +86,10 @@ void HouseAds::showBigBanner(BannerSide side) {
         Log::info("ads: skipped, ad-free (big banner)");
         return;
     }
-    if (bannerShown_ && bannerSide_ == side) return;  // already up: asked again by every pause
+    if (bannerShown_ && bannerSide_ == side) {
+        Log::info("ads: big banner on the {} (shown already)", sideName(side));
+        return;
+    }
     Log::info("ads: big banner on the {}", sideName(side));
     if (!bannerShown_) bannerCard_ = nextCard();
     bannerShown_ = true;
@@ -95,7 +98,10 @@ void HouseAds::showBigBanner(BannerSide side) {
 }
 
 void HouseAds::hideBigBanner() {
-    if (!bannerShown_) return;
+    if (!bannerShown_) {
+        Log::info("ads: big banner hidden (none was shown)");
+        return;
+    }
     bannerShown_ = false;
     Log::info("ads: big banner hidden");
     refreshView();
@@ -109,7 +115,7 @@ float HouseAds::rewardedSecondsLeft() const {
 
 void HouseAds::showRewardedVideo(int placement) {
     if (videoPlaying_) {
-        Log::info("ads: rewarded video at placement {} not shown, one is playing", placement);
+        Log::info("ads: rewarded video for placement {} not shown, one is playing", placement);
         return;
     }
     if (!rewardedVideoReady()) {

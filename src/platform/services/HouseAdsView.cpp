@@ -74,6 +74,10 @@ void setActive(const Ref<GameObject>& o, bool active) {
 HouseAdsView::HouseAdsView(Scene& scene, std::function<void()> onClose)
     : scene_(scene), onClose_(std::move(onClose)) {}
 
+HouseAdsView::~HouseAdsView() {
+    if (GameObject* root = root_.get()) scene_.destroyImmediate(root);
+}
+
 void HouseAdsView::build() {
     GameObject* root = scene_.createObject(kRootName);
     auto* canvas = root->addComponent<Canvas>();

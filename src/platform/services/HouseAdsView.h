@@ -47,6 +47,10 @@ public:
     static constexpr const char* kCloseButtonName = "HouseAdClose";
 
     HouseAdsView(Scene& scene, std::function<void()> onClose);
+    // Takes its widgets along: their close button calls back into this view.
+    ~HouseAdsView();
+    HouseAdsView(const HouseAdsView&) = delete;
+    HouseAdsView& operator=(const HouseAdsView&) = delete;
 
     void show(const HouseAdsScreen& screen);
 

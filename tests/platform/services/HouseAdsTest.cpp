@@ -214,3 +214,15 @@ TEST(HouseAds, StartingRaisesInitialisedOnce) {
     EXPECT_TRUE(rig.ads->consent());
     EXPECT_EQ(raised, 1);
 }
+
+TEST(HouseAds, WidgetsGoWithTheServiceSoTheirButtonNeverCallsIntoIt) {
+    SceneTestContext ctx;
+    ctx.loadJson(kScene);
+    auto ads = std::make_unique<HouseAds>(ctx.runtime(), HouseAdsOptions{});
+    ads->showInterstitial(0);
+    ctx.step();
+    Ref<GameObject> root = ctx.object(HouseAdsView::kRootName)->ref();
+    ads.reset();
+    EXPECT_FALSE(root);
+    ctx.step();
+}
