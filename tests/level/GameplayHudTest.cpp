@@ -1,6 +1,11 @@
 #include "level/CameraAnimationManager.h"
+#include "level/ChargingPoint.h"
+#include "level/CollisionDetector.h"
 #include "level/GameController.h"
 #include "level/GamePlayUIController.h"
+#include "level/ParkIt.h"
+#include "level/RepairPoint.h"
+#include "menus/AnimationController.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
@@ -113,6 +118,59 @@ TEST_F(GameplayHud, EveryReferenceOfTheLevelControllersIsWired) {
         GameObject* panel = screen->Objectives[static_cast<std::size_t>(i)].get();
         EXPECT_EQ(panel->name(), "Objective" + std::to_string(i));
         EXPECT_FALSE(panel->activeSelf()) << "objective panels wait hidden until the level asks";
+    }
+}
+
+// The level templates' trigger components point at their own instance's parts (the screen and the
+// results controller they find at start-up).
+TEST_F(GameplayHud, EveryLevelVolumeIsWiredToItsOwnParts) {
+    ctx.loadJson(gameplayScene(false));
+    struct Kind {
+        std::vector<Component*> components;
+        std::set<std::string> unwired;
+        std::size_t count;
+    };
+    auto all = [this](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        std::vector<Component*> out;
+        for (T* c : ctx.scene().findObjectsOfType<T>(true)) out.push_back(c);
+        return out;
+    };
+    const Kind kinds[] = {
+        {all(static_cast<ParkIt*>(nullptr)), {"gameController"}, 10},
+        {all(static_cast<ChargingPoint*>(nullptr)), {"gpui"}, 4},
+        {all(static_cast<RepairPoint*>(nullptr)), {}, 5},
+        {all(static_cast<CollisionDetector*>(nullptr)), {"Collisiontext"}, 2},
+        {all(static_cast<AnimationController*>(nullptr)), {}, 5},
+    };
+    for (const Kind& k : kinds) {
+        ASSERT_FALSE(k.components.empty());
+        SCOPED_TRACE(ctx.runtime().registry().nameOf(*k.components[0]));
+        EXPECT_EQ(k.components.size(), k.count);
+        for (Component* c : k.components) {
+            SCOPED_TRACE(c->gameObject().name());
+            EXPECT_EQ(WrittenFields::empty(*c, ctx.runtime()), k.unwired);
+        }
+    }
+    for (auto* repair : ctx.scene().findObjectsOfType<RepairPoint>(true)) {
+        ASSERT_TRUE(repair->Man);
+        EXPECT_TRUE(repair->Man->transform().isChildOf(repair->transform()));
+        EXPECT_TRUE(repair->Screen_Fader->transform().isChildOf(repair->transform()));
+        EXPECT_EQ(repair->Garage_Particles.size(), 5u);
+        const auto* mechanic = repair->Man->getComponent<AnimationController>();
+        ASSERT_NE(mechanic, nullptr);
+        ASSERT_EQ(mechanic->Target.size(), 5u);
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ(mechanic->Target[static_cast<std::size_t>(b)]->gameObject().name(),
+                      "Bike" + std::to_string(b + 1));
+    }
+    for (auto* spot : ctx.scene().findObjectsOfType<ParkIt>(true)) {
+        EXPECT_TRUE(spot->greenLine->transform().isChildOf(spot->transform()));
+        EXPECT_TRUE(spot->CountDown->transform().isChildOf(spot->transform()));
+    }
+    for (auto* charger : ctx.scene().findObjectsOfType<ChargingPoint>(true)) {
+        EXPECT_TRUE(charger->Charging_Waves->transform().isChildOf(charger->transform()));
+        EXPECT_EQ(charger->Boosters.size(), 2u);
     }
 }
 
