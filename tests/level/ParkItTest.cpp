@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace level_test;
 
 namespace {
