@@ -73,7 +73,7 @@ float glint(vec3 toLight, vec3 n, vec3 toEye) {
     vec3 side = cross(n, toEye);
     float s = length(side);
     side = s > 1e-4 ? side / s : vec3(1, 0, 0);
-    float across = dot(d, side) / 0.06;
+    float across = dot(d, side) / 0.045;
     float along = length(d - side * dot(d, side)) / 0.45;
     return exp(-across * across - along * along);
 }
@@ -144,7 +144,7 @@ void main() {
     vec3 c = base.rgb * light + uEmissive;
     if (wet > 0.0) {
         float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, toEye), 0.0), 5.0);
-        c += wet * (0.6 * sheen + uSkyReflect * fresnel);
+        c += wet * (0.25 * sheen + uSkyReflect * fresnel);
     }
     if (uFog == 1) {
         float f = clamp((length(vWorld - uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
