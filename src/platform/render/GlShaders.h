@@ -242,9 +242,11 @@ void main() {
     float depth = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
     float scene = uDepthToDistance.y / (depth * 2.0 - 1.0 + uDepthToDistance.x);
     float soft = depth >= 1.0 ? 1.0 : clamp((scene - vDistance) / vSoftness, 0.0, 1.0);
-    // A streak is soft across and tapers at both ends (u across, v along it).
+    // A streak is soft across and tapers at both ends (u across, v along it); one passing right by
+    // the camera would fill the view, so it fades out close up.
     float shape = vStreak > 0.5 ? (1.0 - smoothstep(0.2, 1.0, abs(vUv.x * 2.0 - 1.0))) *
-                                      smoothstep(0.0, 0.3, vUv.y) * smoothstep(0.0, 0.3, 1.0 - vUv.y)
+                                      smoothstep(0.0, 0.3, vUv.y) * smoothstep(0.0, 0.3, 1.0 - vUv.y) *
+                                      smoothstep(0.5, 2.5, vDistance)
                                 : 1.0 - smoothstep(0.5, 1.0, r);
     fragColor = vec4(vColor.rgb, vColor.a * shape * soft);
 }
