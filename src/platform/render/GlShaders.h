@@ -64,7 +64,9 @@ float noise2(vec2 p) {
     vec2 i = floor(p);
     vec2 f = fract(p);
     f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash2(i), hash2(i + vec2(1, 0)), f.x), mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x), f.y);
+    float low = mix(hash2(i), hash2(i + vec2(1, 0)), f.x);
+    float high = mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x);
+    return mix(low, high, f.y);
 }
 // A light mirrored in a wet surface: rippled water smears it into a streak towards the eye, narrow
 // sideways and long in depth. 1 where the mirror image is, falling off around it.
@@ -117,7 +119,8 @@ void main() {
     vec3 toEye = vec3(0.0);
     vec3 sheen = vec3(0.0);
     if (uWet > 0.0) {
-        wet = uWet * smoothstep(0.6, 0.9, n.y) * mix(0.55, 1.0, smoothstep(0.3, 0.7, noise2(vWorld.xz * 0.3)));
+        float puddles = smoothstep(0.3, 0.7, noise2(vWorld.xz * 0.3));
+        wet = uWet * smoothstep(0.6, 0.9, n.y) * mix(0.55, 1.0, puddles);
         toEye = normalize(uEye - vWorld);
         sheen = uSunColor * shadow * glint(-uSunDir, n, toEye);
     }
