@@ -64,7 +64,9 @@ float noise2(vec2 p) {
     vec2 i = floor(p);
     vec2 f = fract(p);
     f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash2(i), hash2(i + vec2(1, 0)), f.x), mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x), f.y);
+    float low = mix(hash2(i), hash2(i + vec2(1, 0)), f.x);
+    float high = mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x);
+    return mix(low, high, f.y);
 }
 // A light mirrored in a wet surface: rippled water smears it into a streak towards the eye, narrow
 // sideways and long in depth. 1 where the mirror image is, falling off around it.
@@ -73,7 +75,7 @@ float glint(vec3 toLight, vec3 n, vec3 toEye) {
     vec3 side = cross(n, toEye);
     float s = length(side);
     side = s > 1e-4 ? side / s : vec3(1, 0, 0);
-    float across = dot(d, side) / 0.06;
+    float across = dot(d, side) / 0.045;
     float along = length(d - side * dot(d, side)) / 0.45;
     return exp(-across * across - along * along);
 }
@@ -117,7 +119,8 @@ void main() {
     vec3 toEye = vec3(0.0);
     vec3 sheen = vec3(0.0);
     if (uWet > 0.0) {
-        wet = uWet * smoothstep(0.6, 0.9, n.y) * mix(0.55, 1.0, smoothstep(0.3, 0.7, noise2(vWorld.xz * 0.3)));
+        float puddles = smoothstep(0.3, 0.7, noise2(vWorld.xz * 0.3));
+        wet = uWet * smoothstep(0.6, 0.9, n.y) * mix(0.55, 1.0, puddles);
         toEye = normalize(uEye - vWorld);
         sheen = uSunColor * shadow * glint(-uSunDir, n, toEye);
     }
@@ -144,7 +147,7 @@ void main() {
     vec3 c = base.rgb * light + uEmissive;
     if (wet > 0.0) {
         float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, toEye), 0.0), 5.0);
-        c += wet * (0.6 * sheen + uSkyReflect * fresnel);
+        c += wet * (0.25 * sheen + uSkyReflect * fresnel);
     }
     if (uFog == 1) {
         float f = clamp((length(vWorld - uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
@@ -242,9 +245,11 @@ void main() {
     float depth = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
     float scene = uDepthToDistance.y / (depth * 2.0 - 1.0 + uDepthToDistance.x);
     float soft = depth >= 1.0 ? 1.0 : clamp((scene - vDistance) / vSoftness, 0.0, 1.0);
-    // A streak is soft across and tapers at both ends (u across, v along it).
+    // A streak is soft across and tapers at both ends (u across, v along it); one passing right by
+    // the camera would fill the view, so it fades out close up.
     float shape = vStreak > 0.5 ? (1.0 - smoothstep(0.2, 1.0, abs(vUv.x * 2.0 - 1.0))) *
-                                      smoothstep(0.0, 0.3, vUv.y) * smoothstep(0.0, 0.3, 1.0 - vUv.y)
+                                      smoothstep(0.0, 0.3, vUv.y) * smoothstep(0.0, 0.3, 1.0 - vUv.y) *
+                                      smoothstep(0.5, 2.5, vDistance)
                                 : 1.0 - smoothstep(0.5, 1.0, r);
     fragColor = vec4(vColor.rgb, vColor.a * shape * soft);
 }

@@ -33,7 +33,7 @@ struct SkyMaterial {
         s.sunSize = 0.02f;
         s.stars = 0.6f;
         // Moonlight: a fraction of the sun, cooler; the fog fades into the dark horizon.
-        s.sunTint = {0.16f, 0.19f, 0.28f, 1};
+        s.sunTint = {0.08f, 0.095f, 0.14f, 1};
         s.fogTint = {0.1f, 0.12f, 0.19f, 1};
         return s;
     }

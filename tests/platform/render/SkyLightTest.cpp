@@ -42,8 +42,8 @@ TEST(SkyLight, TheNightSkyTurnsTheSunIntoMoonlightAndDarkensTheFog) {
     // What the gameplay screen does when night is chosen: the sky alone switches the light.
     s.sky = SkyMaterial::night();
     const RenderSettings::Light night = s.light();
-    EXPECT_LT(night.sun.r, day.sun.r * 0.25f);
-    EXPECT_GT(night.sun.r, day.sun.r * 0.1f) << "moonlight still shows shapes";
+    EXPECT_LT(night.sun.r, day.sun.r * 0.2f) << "street lamps, not the moon, light the streets";
+    EXPECT_GT(night.sun.r, day.sun.r * 0.05f) << "moonlight still shows shapes";
     EXPECT_GT(night.sun.b / night.sun.r, day.sun.b / day.sun.r) << "moonlight is cooler than sunlight";
     // The fog fades into the night horizon rather than glowing pale in the dark.
     const Color& horizon = s.sky.horizon;

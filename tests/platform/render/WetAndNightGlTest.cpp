@@ -36,7 +36,7 @@ nlohmann::json litStreet(const nlohmann::json& floorMaterial, float wetness, con
               {{"id", "lamp"},
                {"name", "Lamp"},
                {"position", {0, 6, 10}},
-               {"components", {{{"type", "Light"}, {"intensity", 2}, {"range", 20}}}}}}}};
+               {"components", {{{"type", "Light"}, {"intensity", 4}, {"range", 20}}}}}}}};
 }
 
 // The red channel of the floor at a world point (x, 0, z).
