@@ -208,7 +208,8 @@ void GamePlayUIController::setUpLevel() {
         Log::error(
             "{} has no entry for level index {}; it keeps a time limit of {} s and the scene's battery",
             LevelTable::kFile, levelIndex_, Constant::timeIncrease);
-    if (setup) setBattery(setup->startBattery);
+    // The free ride shows no battery and drains none: the bar keeps what the scene gives it.
+    if (setup && levelIndex_ != kFreeRide) setBattery(setup->startBattery);
 
     if (levelIndex_ == kFreeRide) {
         setShown(Healthhhhh, false);

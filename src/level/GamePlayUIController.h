@@ -66,6 +66,9 @@ public:
     void awake() override;
     void start() override;
     void fixedUpdate() override;
+    // After every other start-up of the scene: the results controller's and the state's resets
+    // would otherwise undo the level's clock flag, depending on where they stand in the scene.
+    int startOrder() const override { return 1; }
 
     void ObjectiveFunction();
     void ObjectiveCancel();

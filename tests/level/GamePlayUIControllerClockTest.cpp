@@ -54,7 +54,7 @@ TEST_F(ScreenClock, CountdownRunsFromTheFourthLevelOnlyAndFailsOnceAtZero) {
         s.TimeLeft = 0.05f;
         ctx.step(50);
         if (l.counts) {
-            EXPECT_LT(s.TimeLeft, -0.9f);
+            EXPECT_LT(s.TimeLeft, -0.4f) << "the clock runs on until the results freeze the scene";
             ASSERT_EQ(s.failures.size(), 1u) << "later steps at or below zero raise nothing";
             EXPECT_LE(s.failures[0].timeLeft, 0.0f);
             EXPECT_GT(s.failures[0].timeLeft, -kStep);
@@ -276,10 +276,15 @@ TEST_F(ScreenClock, ReviveAfterATimeOutGivesTwoMinutesAndTheNextTimeOutFailsAgai
 
     // A full bar lasts about 67 s: the battery has not failed this attempt yet, so it may now; the
     // clock runs out at 120 s and fails again.
-    ctx.stepSeconds(119.9f);
+    while (s.failures.size() < 2 && s.TimeLeft > 50) ctx.step();
     ASSERT_EQ(s.failures.size(), 2u);
     EXPECT_EQ(s.failures[1].battery, 0.0f);
     EXPECT_GT(s.failures[1].timeLeft, 50.0f);
+    // The results freeze the scene half a second after that failure; the clock goes on once it runs.
+    ctx.stepSeconds(0.6f);
+    ctx.runtime().clock().setTimeScale(1);
+    ctx.stepSeconds(s.TimeLeft - 0.1f);
+    ASSERT_EQ(s.failures.size(), 2u);
     ctx.stepSeconds(0.2f);
     ASSERT_EQ(s.failures.size(), 3u);
     EXPECT_LE(s.failures[2].timeLeft, 0.0f);
