@@ -126,7 +126,7 @@ TEST_F(IntroCameras, CaptionsAreOneLineEachAndLeaveWithTheirCameras) {
         EXPECT_FALSE(text.wrap) << id;
         EXPECT_FALSE(text.raycastTarget) << id << " lets touches through";
     }
-    EXPECT_EQ(ctx.object("IntroText0")->getComponent<Text>()->text, "Get Ready");
+    EXPECT_EQ(ctx.object("IntroText0")->getComponent<Text>()->text, "Find The Way");
     ctx.stepSeconds(0.5f);
     EXPECT_TRUE(seen("IntroText0"));
     EXPECT_TRUE(seen("IntroSkip"));
