@@ -71,7 +71,8 @@ void Animation::check(FieldContext& context) {
                 context.fieldPath.push_back(indexLabel(k));
                 if (key.count != field.count)
                     context.fail(track.property + " takes " + std::to_string(field.count) +
-                                 " numbers, the key holds " + std::to_string(key.count));
+                                 (field.count == 1 ? " number" : " numbers") + ", the key holds " +
+                                 std::to_string(key.count));
                 for (int n = 0; n < key.count && field.limit; ++n) {
                     const float v = key.value[static_cast<std::size_t>(n)];
                     if (!field.limit->allows(v))
