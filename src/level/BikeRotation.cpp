@@ -4,4 +4,6 @@
 
 void BikeRotation::start() { runtime().clock().setTimeScale(1); }
 
-void BikeRotation::update() { transform().rotate(Vec3(0, kDegreesPerSecond * clock().deltaTime(), 0), Space::Self); }
+void BikeRotation::update() {
+    transform().rotate(Vec3(0, kDegreesPerSecond * clock().deltaTime(), 0), Space::Self);
+}

@@ -15,7 +15,8 @@ void show(const Ref<GameObject>& object, bool shown) {
 }
 
 void show(const std::vector<Ref<GameObject>>& list, int index, bool shown) {
-    if (index >= 0 && index < static_cast<int>(list.size())) show(list[static_cast<std::size_t>(index)], shown);
+    if (index >= 0 && index < static_cast<int>(list.size()))
+        show(list[static_cast<std::size_t>(index)], shown);
 }
 
 void empty(const Ref<Text>& text) {
@@ -26,16 +27,19 @@ void empty(const Ref<Text>& text) {
 // skip hides it.
 void showModeControls(const CameraAnimationManager& m, bool skipped) {
     switch (Constant::ControlModeDecider) {
-    case 0:
-        show(m.d, true);
-        show(m.e, true);
-        break;
-    case 1: show(m.Steer, true); break;
-    case 2:
-        show(m.AccelBrake, true);
-        if (skipped) show(m.b, false);
-        break;
-    default: break;
+        case 0:
+            show(m.d, true);
+            show(m.e, true);
+            break;
+        case 1:
+            show(m.Steer, true);
+            break;
+        case 2:
+            show(m.AccelBrake, true);
+            if (skipped) show(m.b, false);
+            break;
+        default:
+            break;
     }
 }
 
@@ -54,7 +58,8 @@ void CameraAnimationManager::start() {
     Constant::time = false;
     show(Close, true);
     show(text, 0, true);
-    for (const Ref<GameObject>* hidden : {&a, &b, &c, &d, &e, &f, &g, &h, &i, &l, &m, &Mode, &Steer, &AccelBrake})
+    for (const Ref<GameObject>* hidden :
+         {&a, &b, &c, &d, &e, &f, &g, &h, &i, &l, &m, &Mode, &Steer, &AccelBrake})
         show(*hidden, false);
     show(_animationCameras, counter, true);
     invoke(&CameraAnimationManager::Change_cameras, 2.2f);

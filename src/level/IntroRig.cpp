@@ -12,8 +12,9 @@ void IntroRig::start() {
     if (bikes && level >= 0 && level < static_cast<int>(bikes->PlayerSpawnPoints.size()))
         spawn = bikes->PlayerSpawnPoints[static_cast<std::size_t>(level)].get();
     if (!spawn) {
-        Log::info("IntroRig on '{}': no spawn point for level index {}; the intro cameras stay where they are",
-                   gameObject().name(), level);
+        Log::info(
+            "IntroRig on '{}': no spawn point for level index {}; the intro cameras stay where they are",
+            gameObject().name(), level);
         return;
     }
     transform().setPositionAndRotation(spawn->position(), spawn->rotation());

@@ -18,8 +18,8 @@ float wrapOnce(float degrees) {
 }  // namespace
 
 void RotateCameraOnTouch::describe(Fields& f) {
-    f("firstpoint", firstpoint)("secondpoint", secondpoint)("xAngle", xAngle)("yAngle", yAngle)("xAngTemp", xAngTemp)(
-        "yAngTemp", yAngTemp)("playRot", playRot);
+    f("firstpoint", firstpoint)("secondpoint", secondpoint)("xAngle", xAngle)("yAngle", yAngle)(
+        "xAngTemp", xAngTemp)("yAngTemp", yAngTemp)("playRot", playRot);
 }
 
 void RotateCameraOnTouch::start() {

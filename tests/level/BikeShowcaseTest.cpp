@@ -26,19 +26,20 @@ TEST(BikeShowcase, TheCameraControllerZoomsInAndOutWithItsTwoClips) {
         return json{{"id", id},
                     {"components",
                      {{{"type", "Button"},
-                       {"onClick",
-                        json::array({{{"object", "#menuCamera"}, {"component", "CameraController"}, {"handler", handler}}})}}}}};
+                       {"onClick", json::array({{{"object", "#menuCamera"},
+                                                 {"component", "CameraController"},
+                                                 {"handler", handler}}})}}}}};
     };
-    ctx.loadJson(json{
-        {"objects",
-         {{{"id", "menuCamera"},
-           {"components",
-            {{{"type", "Camera"}, {"fieldOfView", 60}},
-             {{"type", "Animation"},
-              {"playAutomatically", false},
-              {"clips", {zoom("FiledOfView", 60, 35), zoom("FiledOfView 1", 35, 60)}}},
-             {{"type", "CameraController"}}}}},
-          button("bikesButton", "cameraAnimation"), button("backButton", "cameraReverseAnimation")}}});
+    ctx.loadJson(json{{"objects",
+                       {{{"id", "menuCamera"},
+                         {"components",
+                          {{{"type", "Camera"}, {"fieldOfView", 60}},
+                           {{"type", "Animation"},
+                            {"playAutomatically", false},
+                            {"clips", {zoom("FiledOfView", 60, 35), zoom("FiledOfView 1", 35, 60)}}},
+                           {{"type", "CameraController"}}}}},
+                        button("bikesButton", "cameraAnimation"),
+                        button("backButton", "cameraReverseAnimation")}}});
     ctx.step();
     const CameraController& controller = *ctx.find<CameraController>();
     ASSERT_EQ(controller.anim.get(), ctx.find<Animation>()) << "taken at start-up";
@@ -60,8 +61,9 @@ TEST(BikeShowcase, TheCameraControllerZoomsInAndOutWithItsTwoClips) {
 TEST(BikeShowcase, TheBikeTurnsTwentyDegreesASecondAboutItsOwnUpAxis) {
     SceneTestContext ctx(tenthSeconds());
     ctx.runtime().clock().setTimeScale(0);  // left paused by the scene before
-    ctx.loadJson(json{{"objects",
-                       {{{"id", "bike"}, {"rotation", {0, 0, 30}}, {"components", {{{"type", "BikeRotation"}}}}}}}});
+    ctx.loadJson(
+        json{{"objects",
+              {{{"id", "bike"}, {"rotation", {0, 0, 30}}, {"components", {{{"type", "BikeRotation"}}}}}}}});
     const Transform& bike = ctx.object("bike")->transform();
     const Vec3 up = bike.up(), forward = bike.forward();
     ctx.step(10);

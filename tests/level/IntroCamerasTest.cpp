@@ -41,10 +41,13 @@ protected:
             {{"id", "spawn1"}, {"parent", "#spawns"}, {"position", {10, 0.05, 5}}, {"rotation", {0, 45, 0}}},
             {{"id", "bikeController"},
              {"components",
-              {{{"type", "BikeController"}, {"enabled", false}, {"PlayerSpawnPoints", {"#spawn0", "#spawn1"}}}}}},
+              {{{"type", "BikeController"},
+                {"enabled", false},
+                {"PlayerSpawnPoints", {"#spawn0", "#spawn1"}}}}}},
             {{"id", "riding"}, {"components", {{{"type", "Camera"}}}}},
             {{"id", "intro"}, {"components", json::array({manager})}}};
-        ctx.loadJson(json{{"scene", "IntroParts"}, {"include", {"parts/IntroCameras.json"}}, {"objects", objects}});
+        ctx.loadJson(
+            json{{"scene", "IntroParts"}, {"include", {"parts/IntroCameras.json"}}, {"objects", objects}});
     }
     GameObject& at(const std::string& id) { return *ctx.object(id); }
     Camera* shownIntroCamera() {
@@ -96,7 +99,8 @@ TEST_F(IntroCameras, EachIntroCameraIsTheViewWhileShownAndKeepsTheBikeInThePictu
             const auto& views = render.prepare(1920, 1080, false).views;
             ASSERT_EQ(views.size(), 1u);
             EXPECT_EQ(views[0].position, camera->transform().position());
-            EXPECT_TRUE(camera->getComponent<Animation>()->isPlaying()) << "no camera stands still while shown";
+            EXPECT_TRUE(camera->getComponent<Animation>()->isPlaying())
+                << "no camera stands still while shown";
             // The last camera starts over the level's streets and comes down onto the bike.
             if (k == 2 && t < 7.3f) continue;
             for (const Vec2 screen : {Vec2(1920, 1080), Vec2(2400, 1080)}) {
@@ -122,7 +126,7 @@ TEST_F(IntroCameras, CaptionsAreOneLineEachAndLeaveWithTheirCameras) {
         EXPECT_FALSE(text.wrap) << id;
         EXPECT_FALSE(text.raycastTarget) << id << " lets touches through";
     }
-    EXPECT_EQ(ctx.object("IntroText0")->getComponent<Text>()->text, "Get Ready");
+    EXPECT_EQ(ctx.object("IntroText0")->getComponent<Text>()->text, "Find The Way");
     ctx.stepSeconds(0.5f);
     EXPECT_TRUE(seen("IntroText0"));
     EXPECT_TRUE(seen("IntroSkip"));
@@ -149,7 +153,8 @@ TEST_F(IntroCameras, CaptionsAreOneLineEachAndLeaveWithTheirCameras) {
     const float flash = ctx.object("Flicker")->getComponent<Image>()->color.a;
     EXPECT_GT(flash, 0.3f) << "the flash starts bright";
     ctx.stepSeconds(0.6f);
-    EXPECT_NEAR(ctx.object("Flicker")->getComponent<Image>()->color.a, 0, 1e-3f) << "and fades before the panel";
+    EXPECT_NEAR(ctx.object("Flicker")->getComponent<Image>()->color.a, 0, 1e-3f)
+        << "and fades before the panel";
 
     // A skip takes every caption with the cameras.
     load();

@@ -16,8 +16,8 @@ using json = nlohmann::json;
 
 namespace {
 
-const char* const kHudItems[] = {"a", "b", "brake", "c", "d", "e", "f", "g", "h", "i",
-                                 "l", "m", "Mode", "Steer", "AccelBrake", "health", "Timer"};
+const char* const kHudItems[] = {"a", "b", "brake", "c",    "d",     "e",          "f",      "g",    "h",
+                                 "i", "l", "m",     "Mode", "Steer", "AccelBrake", "health", "Timer"};
 
 // Every object the intro shows and hides, all shown to begin with (so that each hide is seen), the
 // three intro cameras hidden, a riding camera under them, and a sound player with music.
@@ -94,8 +94,8 @@ TEST_F(IntroSequence, ThreeCamerasWithTheirCaptionsThenTheControlsAndTheFlash) {
     load();
     stepTo(0.1f);
     expectShown({"cam0", "text0", "Close", "brake", "health"}, true);
-    expectShown({"cam1", "cam2", "text1", "text2", "Timer", "a", "b", "c", "d", "e", "f", "g", "h", "i", "l",
-                 "m", "Mode", "Steer", "AccelBrake", "Flicker"},
+    expectShown({"cam1", "cam2", "text1", "text2", "Timer", "a", "b",    "c",     "d",          "e",
+                 "f",    "g",    "h",     "i",     "l",     "m", "Mode", "Steer", "AccelBrake", "Flicker"},
                 false);
     EXPECT_FALSE(Constant::time);
     EXPECT_EQ(view(), Vec3(0, 10, 0)) << "the first intro camera is the view";
@@ -105,7 +105,8 @@ TEST_F(IntroSequence, ThreeCamerasWithTheirCaptionsThenTheControlsAndTheFlash) {
         float before, after;
         const char *camera, *caption, *previousCaption;
         Vec3 view;
-    } steps[] = {{2.1f, 2.3f, "cam1", "text1", "text0", {0, 20, 0}}, {5.1f, 5.3f, "cam2", "text2", "text1", {0, 30, 0}}};
+    } steps[] = {{2.1f, 2.3f, "cam1", "text1", "text0", {0, 20, 0}},
+                 {5.1f, 5.3f, "cam2", "text2", "text1", {0, 30, 0}}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.camera);
         stepTo(s.before);
@@ -159,7 +160,7 @@ TEST_F(IntroSequence, EachControlModeGetsItsControlsAtTheEndAndAfterASkip) {
         int mode;
         bool skip;
         bool d, e, steer, accelBrake, b;
-    } cases[] = {{0, false, true, true, false, false, true}, {0, true, true, true, false, false, true},
+    } cases[] = {{0, false, true, true, false, false, true},  {0, true, true, true, false, false, true},
                  {1, false, false, false, true, false, true}, {1, true, false, false, true, false, true},
                  {2, false, false, false, false, true, true}, {2, true, false, false, false, true, false}};
     for (const auto& c : cases) {
@@ -204,8 +205,7 @@ TEST_F(IntroSequence, OnlyASkipOnLevelsFourToNineShowsTheTimerAndOnlyTheFreeRide
     const struct {
         int level;
         bool timer, music;
-    } cases[] = {{0, false, false}, {3, false, false}, {4, true, false},
-                 {9, true, false},  {10, false, true}};
+    } cases[] = {{0, false, false}, {3, false, false}, {4, true, false}, {9, true, false}, {10, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         Constant::levelControllerVar = c.level;
@@ -243,7 +243,9 @@ TEST_F(IntroSequence, TheBatteryBarFollowsWhetherTheLevelHasAClock) {
 
 TEST_F(IntroSequence, MissingReferencesAreSkipped) {
     Constant::ControlModeDecider = 2;
-    ctx.loadJson(json{{"scene", "Bare"}, {"objects", {{{"id", "intro"}, {"components", {{{"type", "CameraAnimationManager"}}}}}}}});
+    ctx.loadJson(
+        json{{"scene", "Bare"},
+             {"objects", {{{"id", "intro"}, {"components", {{{"type", "CameraAnimationManager"}}}}}}}});
     ctx.stepSeconds(10.0f);
     EXPECT_TRUE(Constant::time);
     manager().close();

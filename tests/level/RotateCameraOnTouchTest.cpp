@@ -15,7 +15,9 @@ protected:
         ctx.loadJson(json{{"scene", "Turntable"},
                           {"objects",
                            {{{"id", "player"}, {"name", "Player"}},
-                            {{"id", "view"}, {"rotation", {30, 40, 50}}, {"components", {{{"type", "RotateCameraOnTouch"}}}}}}}});
+                            {{"id", "view"},
+                             {"rotation", {30, 40, 50}},
+                             {"components", {{{"type", "RotateCameraOnTouch"}}}}}}}});
         ctx.step();
         const Display& d = *ctx.runtime().system<Display>();
         w = static_cast<float>(d.width);

@@ -55,7 +55,8 @@ void Animation::check(FieldContext& context) {
         for (std::size_t j = 0; j < c.tracks.size(); ++j) {
             const AnimationTrack& track = c.tracks[j];
             context.fieldPath = {"clips", indexLabel(i), "tracks", indexLabel(j), "target"};
-            if (!targetOf(gameObject(), track)) context.fail("no object \"" + track.target + "\" below this one");
+            if (!targetOf(gameObject(), track))
+                context.fail("no object \"" + track.target + "\" below this one");
             if (track.kind() != AnimationTrack::Kind::Field) continue;
 
             context.fieldPath.back() = "property";
@@ -63,14 +64,14 @@ void Animation::check(FieldContext& context) {
             if (!context.registry().has(type)) context.fail("unknown component type \"" + type + "\"");
             const std::unique_ptr<Component> probe = context.registry().make(type);
             const FloatField field = findField(*probe, track.fieldName(), context);
-            if (!field)
-                context.fail(type + " has no field of numbers named \"" + track.fieldName() + "\"");
+            if (!field) context.fail(type + " has no field of numbers named \"" + track.fieldName() + "\"");
             context.fieldPath.back() = "keys";
             for (std::size_t k = 0; k < track.keys.size(); ++k) {
                 const AnimationKey& key = track.keys[k];
                 context.fieldPath.push_back(indexLabel(k));
                 if (key.count != field.count)
-                    context.fail(track.property + " takes " + std::to_string(field.count) + " numbers, the key holds " +
+                    context.fail(track.property + " takes " + std::to_string(field.count) +
+                                 (field.count == 1 ? " number" : " numbers") + ", the key holds " +
                                  std::to_string(key.count));
                 for (int n = 0; n < key.count && field.limit; ++n) {
                     const float v = key.value[static_cast<std::size_t>(n)];
@@ -123,8 +124,9 @@ bool Animation::isPlaying(const std::string& name) const {
 }
 
 const AnimationClip* Animation::playing() const {
-    return playing_ >= 0 && playing_ < static_cast<int>(clips.size()) ? &clips[static_cast<std::size_t>(playing_)]
-                                                                      : nullptr;
+    return playing_ >= 0 && playing_ < static_cast<int>(clips.size())
+               ? &clips[static_cast<std::size_t>(playing_)]
+               : nullptr;
 }
 
 const AnimationClip* Animation::findClip(const std::string& name) const {
@@ -140,8 +142,8 @@ void Animation::bind(const AnimationClip& c) {
         const AnimationTrack& track = c.tracks[j];
         GameObject* object = targetOf(gameObject(), track);
         if (!object) {
-            Log::info("Animation on '{}': clip \"{}\": no object \"{}\" below it", gameObject().name(), c.name,
-                      track.target);
+            Log::info("Animation on '{}': clip \"{}\": no object \"{}\" below it", gameObject().name(),
+                      c.name, track.target);
             continue;
         }
         Binding& b = bindings_[j];
@@ -150,8 +152,8 @@ void Animation::bind(const AnimationClip& c) {
         Component* component = runtime().registry().findOn(*object, track.componentType());
         FloatField field = component ? findField(*component, track.fieldName(), context) : FloatField{};
         if (!field || field.count != track.keys.front().count) {
-            Log::info("Animation on '{}': clip \"{}\": '{}' has no {}", gameObject().name(), c.name, object->name(),
-                      track.property);
+            Log::info("Animation on '{}': clip \"{}\": '{}' has no {}", gameObject().name(), c.name,
+                      object->name(), track.property);
             b.object.reset();
             continue;
         }
@@ -166,20 +168,22 @@ void Animation::apply(const AnimationClip& c, float time) {
         GameObject* object = bindings_[j].object.get();
         if (!object) continue;
         switch (track.kind()) {
-        case AnimationTrack::Kind::Rotation: object->transform().setLocalRotation(track.sampleRotation(time)); break;
-        case AnimationTrack::Kind::Position:
-        case AnimationTrack::Kind::Scale: {
-            const auto v = track.sample(time);
-            const Vec3 p(v[0], v[1], v[2]);
-            if (track.kind() == AnimationTrack::Kind::Position)
-                object->transform().setLocalPosition(p);
-            else
-                object->transform().setLocalScale(p);
-            break;
-        }
-        case AnimationTrack::Kind::Field:
-            if (bindings_[j].component) bindings_[j].field.set(track.sample(time).data());
-            break;
+            case AnimationTrack::Kind::Rotation:
+                object->transform().setLocalRotation(track.sampleRotation(time));
+                break;
+            case AnimationTrack::Kind::Position:
+            case AnimationTrack::Kind::Scale: {
+                const auto v = track.sample(time);
+                const Vec3 p(v[0], v[1], v[2]);
+                if (track.kind() == AnimationTrack::Kind::Position)
+                    object->transform().setLocalPosition(p);
+                else
+                    object->transform().setLocalScale(p);
+                break;
+            }
+            case AnimationTrack::Kind::Field:
+                if (bindings_[j].component) bindings_[j].field.set(track.sample(time).data());
+                break;
         }
     }
 }

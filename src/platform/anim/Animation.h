@@ -32,7 +32,7 @@ public:
     bool isPlaying(const std::string& name) const;
     // The clip playing now, or null.
     const AnimationClip* playing() const;
-    // Seconds played of the current clip.
+    // Seconds into the current clip (kept within one round of a looping clip).
     float elapsed() const { return elapsed_; }
     const AnimationClip* findClip(const std::string& name) const;
 

@@ -33,7 +33,8 @@ void AnimationTrack::describe(Fields& f) {
     if (f.mode() != Fields::Mode::Read) return;
     FieldContext& c = f.context();
     c.fieldPath.push_back("property");
-    if (property.empty()) c.fail("a track needs a property: \"position\", \"rotation\", \"scale\" or \"Component.field\"");
+    if (property.empty())
+        c.fail("a track needs a property: \"position\", \"rotation\", \"scale\" or \"Component.field\"");
     if (kind() == Kind::Field && (componentType().empty() || fieldName().empty()))
         c.fail("unknown property \"" + property +
                "\": expected \"position\", \"rotation\", \"scale\" or \"Component.field\"");
@@ -43,11 +44,11 @@ void AnimationTrack::describe(Fields& f) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         c.fieldPath.push_back(fields_detail::indexLabel(i));
         if (keys[i].count != size)
-            c.fail("a " + property + " key holds " + std::to_string(size) + (size == 1 ? " number" : " numbers") +
-                   ", this one " + std::to_string(keys[i].count));
+            c.fail("a " + property + " key holds " + std::to_string(size) +
+                   (size == 1 ? " number" : " numbers") + ", this one " + std::to_string(keys[i].count));
         if (i > 0 && keys[i].time < keys[i - 1].time)
-            c.fail("keys must be in time order: " + fields_detail::numberText(keys[i].time) + " comes after " +
-                   fields_detail::numberText(keys[i - 1].time));
+            c.fail("keys must be in time order: " + fields_detail::numberText(keys[i].time) +
+                   " comes after " + fields_detail::numberText(keys[i - 1].time));
         c.fieldPath.pop_back();
     }
     c.fieldPath.pop_back();

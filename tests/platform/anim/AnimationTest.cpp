@@ -19,18 +19,19 @@ SceneTestContext::Setup quarterSeconds() {
 
 // An object "mover" with a child path Rig/Cam (a camera) and one Animation whose clips are given.
 json moverScene(const std::vector<json>& clips, const std::string& clip = "", bool playAutomatically = true) {
-    json animation = {{"type", "Animation"}, {"clips", json(clips)}, {"playAutomatically", playAutomatically}};
+    json animation = {
+        {"type", "Animation"}, {"clips", json(clips)}, {"playAutomatically", playAutomatically}};
     if (!clip.empty()) animation["clip"] = clip;
-    return {{"scene", "Clips"},
-            {"objects",
-             {{{"id", "mover"},
-               {"name", "Mover"},
-               {"components", json::array({animation})},
-               {"children",
-                {{{"id", "rig"},
-                  {"name", "Rig"},
-                  {"children",
-                   {{{"id", "cam"}, {"name", "Cam"}, {"components", {{{"type", "Camera"}}}}}}}}}}}}}};
+    return {
+        {"scene", "Clips"},
+        {"objects",
+         {{{"id", "mover"},
+           {"name", "Mover"},
+           {"components", json::array({animation})},
+           {"children",
+            {{{"id", "rig"},
+              {"name", "Rig"},
+              {"children", {{{"id", "cam"}, {"name", "Cam"}, {"components", {{{"type", "Camera"}}}}}}}}}}}}}};
 }
 
 json track(const std::string& target, const std::string& property, const std::vector<json>& keys,
@@ -58,15 +59,16 @@ void expectNear(const Vec3& actual, const Vec3& expected, const char* what) {
 }
 
 TEST_F(Clips, KeysAreHitAtTheirTimesAndBlendedLinearlyBetween) {
-    const json clip = clipOf("Move", {track("", "position", {{0, {0, 0, 0}}, {1, {10, 0, 0}}, {3, {10, 20, 0}}}),
-                                      track("Rig/Cam", "scale", {{0, {1, 1, 1}}, {2, {3, 1, 5}}})});
+    const json clip =
+        clipOf("Move", {track("", "position", {{0, {0, 0, 0}}, {1, {10, 0, 0}}, {3, {10, 20, 0}}}),
+                        track("Rig/Cam", "scale", {{0, {1, 1, 1}}, {2, {3, 1, 5}}})});
     ctx.loadJson(moverScene({clip}, "Move"));
     const struct {
         float time;
         Vec3 position, camScale;
     } samples[] = {{0.0f, {0, 0, 0}, {1, 1, 1}},   {0.25f, {2.5f, 0, 0}, {1.25f, 1, 1.5f}},
-                   {1.0f, {10, 0, 0}, {2, 1, 3}},   {1.5f, {10, 5, 0}, {2.5f, 1, 4}},
-                   {2.0f, {10, 10, 0}, {3, 1, 5}},  {3.0f, {10, 20, 0}, {3, 1, 5}},
+                   {1.0f, {10, 0, 0}, {2, 1, 3}},  {1.5f, {10, 5, 0}, {2.5f, 1, 4}},
+                   {2.0f, {10, 10, 0}, {3, 1, 5}}, {3.0f, {10, 20, 0}, {3, 1, 5}},
                    {4.0f, {10, 20, 0}, {3, 1, 5}}};
     float now = 0;
     for (const auto& s : samples) {
@@ -107,8 +109,8 @@ TEST_F(Clips, WrapModesDecideWhatHappensAfterTheLastKey) {
     } cases[] = {{"once", 8, false}, {"loop", 2, true}, {"clampForever", 8, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        ctx.loadJson(moverScene({clipOf("Go", {track("", "position", {{0, {0, 0, 0}}, {1, {8, 0, 0}}})}, c.mode)},
-                                "Go"));
+        ctx.loadJson(moverScene(
+            {clipOf("Go", {track("", "position", {{0, {0, 0, 0}}, {1, {8, 0, 0}}})}, c.mode)}, "Go"));
         ctx.step(5);
         EXPECT_NEAR(at("Mover").localPosition().x, c.xAfter, 1e-3f);
         EXPECT_EQ(animation().isPlaying(), c.playing);
@@ -126,7 +128,8 @@ TEST_F(Clips, AFieldTrackSetsAComponentsDeclaredFieldsByName) {
           {{{"type", "Image"}},
            {{"type", "Animation"},
             {"clip", "Fade"},
-            {"clips", json::array({clipOf("Fade", {track("", "Image.color", {{0, {1, 1, 1, 1}}, {1, {1, 1, 1, 0}}})})})}}}}});
+            {"clips", json::array({clipOf(
+                          "Fade", {track("", "Image.color", {{0, {1, 1, 1, 1}}, {1, {1, 1, 1, 0}}})})})}}}}});
     ctx.loadJson(scene);
     Camera* camera = ctx.object("Cam")->getComponent<Camera>();
     Image* image = ctx.object("flash")->getComponent<Image>();
@@ -153,8 +156,9 @@ TEST_F(Clips, ATimeScaleOfZeroHoldsTheClipWhereItIs) {
 }
 
 TEST_F(Clips, PlayStartsANamedClipFromItsStartAndAnUnknownNameStopsWithOneLine) {
-    const std::vector<json> clips = {clipOf("Right", {track("", "position", {{0, {0, 0, 0}}, {1, {4, 0, 0}}})}),
-                        clipOf("Up", {track("", "position", {{0, {0, 1, 0}}, {1, {0, 5, 0}}})})};
+    const std::vector<json> clips = {
+        clipOf("Right", {track("", "position", {{0, {0, 0, 0}}, {1, {4, 0, 0}}})}),
+        clipOf("Up", {track("", "position", {{0, {0, 1, 0}}, {1, {0, 5, 0}}})})};
     ctx.loadJson(moverScene(clips, "Right", false));
     ctx.step(2);
     EXPECT_FALSE(animation().isPlaying()) << "without playAutomatically the default clip waits";
@@ -191,22 +195,46 @@ TEST(ClipData, BadClipsAreNamedWithTheirFileObjectAndField) {
         const char* field;
         const char* error;
     } cases[] = {
-        {{clipOf("A", {track("", "colour", {{0, 1}})})}, "", "clips[0].tracks[0].property", "unknown property \"colour\""},
-        {{clipOf("A", {track("", "position", {{0, {1, 2}}})})}, "", "clips[0].tracks[0].keys[0]", "holds 3 numbers"},
+        {{clipOf("A", {track("", "colour", {{0, 1}})})},
+         "",
+         "clips[0].tracks[0].property",
+         "unknown property \"colour\""},
+        {{clipOf("A", {track("", "position", {{0, {1, 2}}})})},
+         "",
+         "clips[0].tracks[0].keys[0]",
+         "holds 3 numbers"},
         {{clipOf("A", {track("", "position", {{0, {0, 0, 0}}, {2, {1, 1, 1}}, {1, {2, 2, 2}}})})},
-         "", "clips[0].tracks[0].keys[2]", "keys must be in time order"},
-        {{clipOf("A", {track("", "position", {{-1, {0, 0, 0}}})})}, "", "clips[0].tracks[0].keys[0]", "must not be negative"},
-        {{clipOf("A", {track("", "position", std::vector<json>{json::array({0})})})}, "", "clips[0].tracks[0].keys[0]", "expected a key [time, value]"},
+         "",
+         "clips[0].tracks[0].keys[2]",
+         "keys must be in time order"},
+        {{clipOf("A", {track("", "position", {{-1, {0, 0, 0}}})})},
+         "",
+         "clips[0].tracks[0].keys[0]",
+         "must not be negative"},
+        {{clipOf("A", {track("", "position", std::vector<json>{json::array({0})})})},
+         "",
+         "clips[0].tracks[0].keys[0]",
+         "expected a key [time, value]"},
         {{clipOf("A", {track("", "position", {})})}, "", "clips[0].tracks[0].keys", "at least one key"},
         {{clipOf("A", {track("Rig/Nothing", "position", {{0, {0, 0, 0}}})})},
-         "", "clips[0].tracks[0].target", "no object \"Rig/Nothing\" below this one"},
-        {{clipOf("A", {track("Rig/Cam", "Kamera.fieldOfView", {{0, 50}})})}, "", "clips[0].tracks[0].property",
+         "",
+         "clips[0].tracks[0].target",
+         "no object \"Rig/Nothing\" below this one"},
+        {{clipOf("A", {track("Rig/Cam", "Kamera.fieldOfView", {{0, 50}})})},
+         "",
+         "clips[0].tracks[0].property",
          "unknown component type \"Kamera\""},
-        {{clipOf("A", {track("Rig/Cam", "Camera.clearToSky", {{0, 1}})})}, "", "clips[0].tracks[0].property",
+        {{clipOf("A", {track("Rig/Cam", "Camera.clearToSky", {{0, 1}})})},
+         "",
+         "clips[0].tracks[0].property",
          "Camera has no field of numbers named \"clearToSky\""},
-        {{clipOf("A", {track("Rig/Cam", "Camera.fieldOfView", {{0, 50}, {1, 200}})})}, "",
-         "clips[0].tracks[0].keys[1]", "must be between 0 and 180, got 200"},
-        {{clipOf("A", {track("Rig/Cam", "Camera.rect", {{0, 0.5}})})}, "", "clips[0].tracks[0].keys[0]",
+        {{clipOf("A", {track("Rig/Cam", "Camera.fieldOfView", {{0, 50}, {1, 200}})})},
+         "",
+         "clips[0].tracks[0].keys[1]",
+         "must be between 0 and 180, got 200"},
+        {{clipOf("A", {track("Rig/Cam", "Camera.rect", {{0, 0.5}})})},
+         "",
+         "clips[0].tracks[0].keys[0]",
          "takes 4 numbers"},
         {{clipOf("A", {}), clipOf("A", {})}, "", "clips[1].name", "two clips are named \"A\""},
         {{clipOf("", {})}, "", "clips[0].name", "a clip needs a name"},

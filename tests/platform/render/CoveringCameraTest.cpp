@@ -12,7 +12,9 @@ namespace {
 // another box, drawn after it (higher depth), filling the window or only a corner.
 json twoCameras(const json& overRect) {
     const auto box = [](const char* id, float z) {
-        return json{{"id", id}, {"position", {0, 0, z}}, {"components", {{{"type", "MeshRenderer"}, {"mesh", "Box"}}}}};
+        return json{{"id", id},
+                    {"position", {0, 0, z}},
+                    {"components", {{{"type", "MeshRenderer"}, {"mesh", "Box"}}}}};
     };
     return {{"objects",
              {{{"id", "riding"}, {"components", {{{"type", "Camera"}}}}},
@@ -20,7 +22,8 @@ json twoCameras(const json& overRect) {
                {"position", {0, 0, -5}},
                {"rotation", {0, 180, 0}},
                {"components", {{{"type", "Camera"}, {"depth", 1}, {"rect", overRect}}}}},
-              box("ahead", 10), box("behind", -15)}}};
+              box("ahead", 10),
+              box("behind", -15)}}};
 }
 
 TEST(CoveringCamera, ACameraFillingTheWindowIsTheOnlyViewUntilItIsHidden) {
@@ -28,7 +31,9 @@ TEST(CoveringCamera, ACameraFillingTheWindowIsTheOnlyViewUntilItIsHidden) {
     ctx.loadJson(twoCameras({0, 0, 1, 1}));
     RenderSystem& render = *ctx.runtime().system<RenderSystem>();
     const auto views = [&] { return render.prepare(1920, 1080, false).views; };
-    const auto seen = [&](const char* id) { return ctx.object(id)->getComponent<MeshRenderer>()->isVisible(); };
+    const auto seen = [&](const char* id) {
+        return ctx.object(id)->getComponent<MeshRenderer>()->isVisible();
+    };
 
     ASSERT_EQ(views().size(), 1u);
     EXPECT_EQ(views()[0].position, Vec3(0, 0, -5)) << "the cut-scene camera";
