@@ -97,8 +97,7 @@ TEST_F(GameplayHud, EveryReferenceOfTheLevelControllersIsWired) {
         std::set<std::string> unwired;  // the fields the game itself never uses
     };
     const Case cases[] = {
-        // The skip button's caption belongs to the intro cameras' own file.
-        {ctx.find<GamePlayUIController>(), {"_Skip"}},
+        {ctx.find<GamePlayUIController>(), {}},
         {ctx.find<GameController>(), {"SuccessPanel1", "starparticles", "bikeContsroll"}},
         {ctx.find<CameraAnimationManager>(), {}},
     };
