@@ -5,6 +5,7 @@
 #include "level/GameController.h"
 #include "level/GamePlayUIController.h"
 #include "platform/core/SceneError.h"
+#include "platform/ui/Image.h"
 #include "state/Constant.h"
 
 #include <benchmark/benchmark.h>
@@ -39,6 +40,15 @@ struct Level : BenchRuntime {
         for (int i = 0; i < 180; ++i) runtime->frame(kFrame);
     }
     ~Level() { Constant::restoreInitialValues(); }
+
+    // Keeps the attempt going through a long measurement: a full battery and time left, so the
+    // frames measured are riding ones and not those of a scene frozen on its fail panel.
+    void keepPlaying() {
+        if (auto* screen = runtime->scene().findObjectOfType<GamePlayUIController>()) {
+            if (screen->healthh) screen->healthh->setFillAmount(1);
+            screen->TimeLeft = 100;
+        }
+    }
 };
 
 // One 1/60 s frame of riding (physics steps, every component's hooks, the HUD's layout and texts),
@@ -46,7 +56,12 @@ struct Level : BenchRuntime {
 void LevelFrameWithHud(benchmark::State& state) {
     Level level(state, static_cast<int>(state.range(0)));
     if (!level.loaded) return;
-    for (auto _ : state) level.runtime->frame(kFrame);
+    int frames = 0;
+    for (auto _ : state) {
+        level.runtime->frame(kFrame);
+        if (++frames % 600 == 0) level.keepPlaying();
+    }
+    state.counters["frozen"] = level.runtime->clock().timeScale() == 0 ? 1 : 0;
     state.counters["objects"] = static_cast<double>(level.runtime->scene().objectCount());
 }
 BENCHMARK(LevelFrameWithHud)->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -55,7 +70,12 @@ BENCHMARK(LevelFrameWithHud)->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond)->Min
 void LevelStepWithHud(benchmark::State& state) {
     Level level(state, 5);
     if (!level.loaded) return;
-    for (auto _ : state) level.runtime->frame(Clock::kFixedStep);
+    int frames = 0;
+    for (auto _ : state) {
+        level.runtime->frame(Clock::kFixedStep);
+        if (++frames % 600 == 0) level.keepPlaying();
+    }
+    state.counters["frozen"] = level.runtime->clock().timeScale() == 0 ? 1 : 0;
 }
 BENCHMARK(LevelStepWithHud)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
