@@ -1,0 +1,31 @@
+#pragma once
+
+#include "level/AutopilotDriver.h"
+#include "platform/core/Ref.h"
+
+class BikeCamera;
+class Runtime;
+
+// Hands a ride command to the bike the way the player's controls do: throttle and brake through the
+// on-screen buttons' operations, steering through the live steering source of the control mode (the
+// steering buttons' operation, a finger turning the on-screen wheel, or the device's tilt).
+class AutopilotControls {
+public:
+    explicit AutopilotControls(Runtime& runtime) : runtime_(runtime) {}
+
+    void apply(BikeCamera& camera, const RideCommand& command);
+    // Lets go of everything (a panel is up, or the ride is over).
+    void release(BikeCamera& camera);
+
+private:
+    void steerWheel(BikeCamera& camera, float steer);
+    void letGoOfWheel();
+    void tilt(BikeCamera& camera, float steer);
+
+    Runtime& runtime_;
+    bool throttle_ = false, brake_ = false;
+    bool holdingWheel_ = false;
+    Vec2 wheelCentre_{0, 0};
+    float fingerRadius_ = 0;  // pixels from the wheel's centre
+    float fingerAngle_ = 0;   // degrees clockwise from up
+};
