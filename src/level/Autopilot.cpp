@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -216,6 +217,7 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
         back.brake = true;
         back.steer = -lastSteer_;
         controls_.apply(cam, back);
+        controls_.shift(b, false, true);
         return;
     }
     if (reverseUntil_ > 0) {
@@ -245,9 +247,14 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
     }
 
     RideCommand c = follower_.update(t.position(), t.forward(), speed, geometry_);
+    if (std::getenv("AP_TRACE") && runtime_.clock().frameCount() % 15 == 0)
+        Log::info("trace t={:.1f} p=({:.1f},{:.1f}) v={:.1f} plan={:.1f} rem={:.0f} off={:.1f} steer={:.2f} thr={} brk={} gear={} up={:.2f}",
+                  sim - rideStart_, t.position().x, t.position().z, speed, follower_.plannedSpeed(), follower_.remaining(),
+                  follower_.offPath(), c.steer, c.throttle, c.brake, b.currentGear, t.up().y);
     if (inside) c.throttle = false, c.brake = speed > 0.6f;
     lastSteer_ = c.steer;
     controls_.apply(cam, c);
+    controls_.shift(b, c.throttle, false);
 
     // No headway while the throttle is open (a kerb, a wall, a car): back out and plan again.
     const bool shouldMove = follower_.plannedSpeed() > 0.5f;

@@ -1,6 +1,7 @@
 #include "level/AutopilotControls.h"
 
 #include "bike/BikeCamera.h"
+#include "bike/BikeControl.h"
 #include "bike/SteeringWheel.h"
 #include "bike/TiltSource.h"
 #include "level/ScriptedInputRunner.h"
@@ -86,6 +87,34 @@ void AutopilotControls::steerWheel(BikeCamera& camera, float steer) {
     }
     fingerAngle_ = next;
     input->scriptTouchMove(kWheelFinger, onCircle(wheelCentre_, fingerRadius_, fingerAngle_));
+}
+
+void AutopilotControls::shift(const BikeControl& bike, bool throttle, bool reverse) {
+    InputSystem* input = runtime_.system<InputSystem>();
+    if (!input || bike.bikeSetting.automaticGear) return;
+    if (gearKeyHeld_ != 0) {
+        // A key press lasts one frame; the bike reads it as pressed this frame.
+        input->scriptKey(gearKeyHeld_ > 0 ? KeyCode::PageUp : KeyCode::PageDown, false);
+        gearKeyHeld_ = 0;
+        return;
+    }
+    const BikeControl::BikeSetting& s = bike.bikeSetting;
+    const int gear = bike.currentGear;
+    const int top = static_cast<int>(s.gears.size()) - 1;
+    int want = 0;
+    if (reverse) {
+        // Down to neutral, then once more to reverse.
+        if (gear >= 1 || (gear == 0 && bike.NeutralGear)) want = -1;
+    } else if (gear == 0) {
+        want = 1;  // out of neutral or reverse, up to first
+    } else if (throttle && bike.motorRPM > s.shiftUpRPM && bike.speed > 10 && gear < top) {
+        want = 1;
+    } else if (bike.motorRPM < s.shiftDownRPM && gear >= 2) {
+        want = -1;
+    }
+    if (want == 0) return;
+    input->scriptKey(want > 0 ? KeyCode::PageUp : KeyCode::PageDown, true);
+    gearKeyHeld_ = want;
 }
 
 void AutopilotControls::letGoOfWheel() {

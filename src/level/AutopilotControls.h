@@ -4,6 +4,7 @@
 #include "platform/core/Ref.h"
 
 class BikeCamera;
+class BikeControl;
 class Runtime;
 
 // Hands a ride command to the bike the way the player's controls do: throttle and brake through the
@@ -14,6 +15,9 @@ public:
     explicit AutopilotControls(Runtime& runtime) : runtime_(runtime) {}
 
     void apply(BikeCamera& camera, const RideCommand& command);
+    // A bike with a hand gearbox: the gear keys, as a rider shifts (first to ride off, up and down by
+    // the revolutions, down through neutral to reverse when `reverse`).
+    void shift(const BikeControl& bike, bool throttle, bool reverse);
     // Lets go of everything (a panel is up, or the ride is over).
     void release(BikeCamera& camera);
 
@@ -25,6 +29,7 @@ private:
     Runtime& runtime_;
     bool throttle_ = false, brake_ = false;
     bool holdingWheel_ = false;
+    int gearKeyHeld_ = 0;  // +1 page up, -1 page down held since the last frame
     Vec2 wheelCentre_{0, 0};
     float fingerRadius_ = 0;  // pixels from the wheel's centre
     float fingerAngle_ = 0;   // degrees clockwise from up

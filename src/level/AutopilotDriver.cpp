@@ -113,7 +113,7 @@ RideCommand PathFollower::update(const Vec3& position, const Vec3& forward, floa
         c.brake = v > 0.3f;
     } else if (error > 0.2f) {
         c.throttle = true;
-    } else if (error < -1.5f) {
+    } else if (error < -1.0f) {
         c.brake = true;
     }
     return c;
