@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
-constexpr float kLongestFrame = 0.1f;  // seconds; a longer stall (a breakpoint, a drag) is not simulated
-constexpr int kTargetFps = 60;  // until the game asks the application for another rate
+constexpr float kLongestFrame = 0.1f;    // seconds; a longer stall (a breakpoint, a drag) is not simulated
+constexpr int kTargetFps = 60;           // until the game asks the application for another rate
 constexpr double kBackgroundWait = 0.1;  // seconds; a paused game still looks at its clock this often
 
 // The content folder next to the executable (build and install layouts) or in the working folder.
@@ -59,7 +59,7 @@ std::unique_ptr<KeyValueStore> openStore(const fs::path& dataDir) {
 // The log is a convenience for `vantrel prefs`: in a read-only folder it goes without, quietly.
 bool canAppend(const fs::path& file) { return static_cast<bool>(std::ofstream(file, std::ios::app)); }
 
-} // namespace
+}  // namespace
 
 int runApp(const Options& options) {
     if (!options.error.empty()) {
@@ -200,7 +200,8 @@ int runApp(const Options& options) {
     if (demo) std::cout << demo->summary() << std::endl;
     if (options.dumpState) std::cout << stateDump(runtime.scene()).dump() << std::endl;
     if (autopilot) std::cout << autopilot->resultLine() << std::endl;
-    if (!options.screenshot.empty() && !savePlatformScreenshot(runtime, platform, options.screenshot)) return 1;
+    if (!options.screenshot.empty() && !savePlatformScreenshot(runtime, platform, options.screenshot))
+        return 1;
     if (runtime.exitCode() != 0) return runtime.exitCode();
     Log::info("stopped after {} frames", frames);
     return autopilot ? autopilot->exitCode() : 0;

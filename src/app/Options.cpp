@@ -45,8 +45,10 @@ std::string usageText() {
            "  --bike B               the bike index, 0 to " +
            std::to_string(Options::kLastBike) +
            " (default 0)\n"
-           "  --control-mode M       0 on-screen buttons, 1 steering wheel, 2 tilt (default 0)\n"
-           "  --autopilot            plays the --level as a player would; prints the result, exit 0 on a win\n"
+           "  --control-mode M       the control mode: 0 on-screen buttons, 1 steering wheel, 2 tilt "
+           "(default 0)\n"
+           "  --autopilot            plays the --level as a player would; prints the result, exit 0 on a "
+           "win\n"
            "  --script FILE          plays the timed input lines of FILE (seconds since the scene loaded)\n"
            "  --dump-state           at exit, print the game state and the shown panels as JSON\n"
            "  --drive-demo           a scripted ride; prints its distance, top speed and top gear at exit\n"

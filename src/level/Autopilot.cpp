@@ -26,16 +26,17 @@
 
 namespace {
 
-constexpr float kObjectiveWait = 15;     // real seconds to wait for the objective panel
-constexpr float kStuckAfter = 2.0f;      // simulated seconds without headway while riding
-constexpr float kReverseFor = 1.6f;      // simulated seconds of backing out
-constexpr float kRecoverFor = 2.0f;      // simulated seconds after putting a fallen bike back up
-constexpr float kOffPath = 9;            // metres off the path that make the ride plan again
-constexpr float kChargeStall = 7;        // simulated seconds without the battery rising at a charger
-constexpr float kRepairWait = 14;        // simulated seconds a garage's repair takes at most
-constexpr float kNoResultWait = 10;      // simulated seconds standing in the spot with no result
-constexpr float kAfterResult = 1.5f;     // real seconds to let the result finish (its delayed stop)
+constexpr float kObjectiveWait = 15;  // real seconds to wait for the objective panel
+constexpr float kStuckAfter = 2.0f;   // simulated seconds without headway while riding
+constexpr float kReverseFor = 1.6f;   // simulated seconds of backing out
+constexpr float kRecoverFor = 2.0f;   // simulated seconds after putting a fallen bike back up
+constexpr float kOffPath = 9;         // metres off the path that make the ride plan again
+constexpr float kChargeStall = 7;     // simulated seconds without the battery rising at a charger
+constexpr float kRepairWait = 14;     // simulated seconds a garage's repair takes at most
+constexpr float kNoResultWait = 10;   // simulated seconds standing in the spot with no result
+constexpr float kAfterResult = 1.5f;  // real seconds to let the result finish (its delayed stop)
 constexpr int kTapFinger = 870;
+constexpr float kTapInterval = 0.5f;  // real seconds between two taps
 constexpr const char* kCoinsKey = "CoinsController";
 
 template <class T>
@@ -51,6 +52,8 @@ bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
 
 Autopilot::Autopilot(Runtime& runtime, int level) : runtime_(runtime), level_(level), controls_(runtime) {
     start_ = runtime_.clock().unscaledTime();
+    // A line about the ride four times a second, for tuning the rider.
+    trace_ = std::getenv("VANTREL_AUTOPILOT_TRACE") != nullptr;
 }
 
 Autopilot::~Autopilot() = default;
@@ -89,12 +92,14 @@ void Autopilot::setUp() {
     std::vector<std::string> problems;
     graph_ = sceneRoadGraph(runtime_.scene(), problems);
     if (!problems.empty())
-        Log::info("autopilot: the road network has {} broken links, first: {}", problems.size(), problems.front());
+        Log::info("autopilot: the road network has {} broken links, first: {}", problems.size(),
+                  problems.front());
     goals_ = findLevelGoals(runtime_.scene(), level_);
     std::string error;
     const std::optional<LevelTable> table = LevelTable::load(runtime_.assets(), error);
     const LevelSetup* setup = table ? table->find(level_) : nullptr;
-    if (!setup) Log::info("autopilot: no level table entry for level {} ({}); riding to the spot", level_, error);
+    if (!setup)
+        Log::info("autopilot: no level table entry for level {} ({}); riding to the spot", level_, error);
     if (setup && setup->needsCharger()) {
         if (goals_.charger)
             legs_.push_back({*goals_.charger, "charger"});
@@ -110,9 +115,10 @@ void Autopilot::setUp() {
     if (goals_.spot) legs_.push_back({*goals_.spot, "parking spot"});
     coinsAtStart_ = runtime_.prefs().getInt(kCoinsKey, 0);
 
-    if (BikeControl* b = bike(); b && b->wheels.size() >= 2 && b->wheels[0].collider && b->wheels[1].collider) {
-        geometry_.wheelBase = std::max(
-            0.5f, glm::length(b->wheels[0].collider->transform().position() - b->wheels[1].collider->transform().position()));
+    if (BikeControl* b = bike();
+        b && b->wheels.size() >= 2 && b->wheels[0].collider && b->wheels[1].collider) {
+        geometry_.wheelBase = std::max(0.5f, glm::length(b->wheels[0].collider->transform().position() -
+                                                         b->wheels[1].collider->transform().position()));
         geometry_.maxSteer = std::max(5.0f, b->wheels[0].maxSteer);
     }
     Log::info("autopilot: level {}: {} legs, {} no-touch volumes, {} road points", level_, legs_.size(),
@@ -120,6 +126,9 @@ void Autopilot::setUp() {
 }
 
 bool Autopilot::tapButtonBinding(const GameObject& panel, const std::string& handler) {
+    // A tap needs a moment to land (the panel hides on the release); do not hammer the button.
+    const float now = runtime_.clock().unscaledTime();
+    if (now - lastTapAt_ < kTapInterval) return true;
     std::vector<Button*> buttons;
     collect(panel, buttons);
     for (Button* b : buttons) {
@@ -131,6 +140,7 @@ bool Autopilot::tapButtonBinding(const GameObject& panel, const std::string& han
         if (!at || !input) continue;
         input->scriptTouchDown(kTapFinger, *at);
         input->scriptTouchUp(kTapFinger, *at);
+        lastTapAt_ = now;
         Log::info("autopilot: tapped \"{}\" ({})", b->gameObject().name(), handler);
         return true;
     }
@@ -143,6 +153,18 @@ void Autopilot::handleObjective(float now) {
     if (screen && level_ >= 0 && level_ < static_cast<int>(screen->Objectives.size()))
         panel = screen->Objectives[static_cast<std::size_t>(level_)].get();
     if (!panel) panel = runtime_.scene().find("objective" + std::to_string(level_));
+    if (!skipped_ && !(panel && panel->activeInHierarchy())) {
+        // The intro's skip button, as an impatient player taps it: the objective comes at once.
+        for (Button* b : runtime_.scene().findObjectsOfType<Button>()) {
+            const bool skips = std::any_of(b->onClick.begin(), b->onClick.end(), [](const HandlerBinding& h) {
+                return h.handlerName() == "Close" && h.componentType() == "GameController";
+            });
+            if (skips && tapButtonBinding(b->gameObject(), "Close")) {
+                skipped_ = true;
+                return;
+            }
+        }
+    }
     if (panel && panel->activeInHierarchy()) {
         // One tap per frame at most; the panel hides itself when the tap lands.
         if (!tapButtonBinding(*panel, "ObjectiveCancel") && !tapped_)
@@ -246,11 +268,22 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
         return;
     }
 
+    if (!inZone_)
+        for (const GoalVolume& z : goals_.zones)
+            if (z.contains(t.position())) {
+                inZone_ = true;
+                Log::info("autopilot: the bike entered the no-touch volume \"{}\"",
+                          z.object ? z.object->name() : "");
+            }
+
     RideCommand c = follower_.update(t.position(), t.forward(), speed, geometry_);
-    if (std::getenv("AP_TRACE") && runtime_.clock().frameCount() % 15 == 0)
-        Log::info("trace t={:.1f} p=({:.1f},{:.1f}) v={:.1f} plan={:.1f} rem={:.0f} off={:.1f} steer={:.2f} thr={} brk={} gear={} up={:.2f}",
-                  sim - rideStart_, t.position().x, t.position().z, speed, follower_.plannedSpeed(), follower_.remaining(),
-                  follower_.offPath(), c.steer, c.throttle, c.brake, b.currentGear, t.up().y);
+    if (trace_ && runtime_.clock().frameCount() % 15 == 0)
+        Log::info(
+            "trace t={:.1f} p=({:.1f},{:.1f}) v={:.1f} plan={:.1f} rem={:.0f} off={:.1f} steer={:.2f} thr={} "
+            "brk={} gear={} up={:.2f}",
+            sim - rideStart_, t.position().x, t.position().z, speed, follower_.plannedSpeed(),
+            follower_.remaining(), follower_.offPath(), c.steer, c.throttle, c.brake, b.currentGear,
+            t.up().y);
     if (inside) c.throttle = false, c.brake = speed > 0.6f;
     lastSteer_ = c.steer;
     controls_.apply(cam, c);
@@ -261,7 +294,8 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
     if (shouldMove && std::abs(speed) < 0.4f) {
         if (slowSince_ < 0) slowSince_ = sim;
         if (sim - slowSince_ > kStuckAfter) {
-            Log::info("autopilot: stuck {:.0f} m before the {}; backing out", follower_.remaining(), leg.what);
+            Log::info("autopilot: stuck {:.0f} m before the {}; backing out", follower_.remaining(),
+                      leg.what);
             reverseUntil_ = sim + kReverseFor;
             slowSince_ = -1;
             ++replans_;
@@ -347,8 +381,9 @@ void Autopilot::checkResult() {
     won_ = success && !failure;
     const float ridden = rideStart_ >= 0 ? simulatedSeconds() - rideStart_ : simulatedSeconds();
     if (won_) {
-        line_ = fmt::format("LevelComplete {} stars={} coins=+{} time={:.1f}", level_, Constant::getStars(level_),
-                            runtime_.prefs().getInt(kCoinsKey, 0) - coinsAtStart_, ridden);
+        line_ =
+            fmt::format("LevelComplete {} stars={} coins=+{} time={:.1f}", level_, Constant::getStars(level_),
+                        runtime_.prefs().getInt(kCoinsKey, 0) - coinsAtStart_, ridden);
         return;
     }
     const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
@@ -364,7 +399,9 @@ void Autopilot::checkResult() {
 
 void Autopilot::finish(bool won, const std::string& detail) {
     if (finished_) return;
-    if (line_.empty()) line_ = won ? fmt::format("LevelComplete {}", level_) : fmt::format("LevelFail {} reason={}", level_, detail);
+    if (line_.empty())
+        line_ = won ? fmt::format("LevelComplete {}", level_)
+                    : fmt::format("LevelFail {} reason={}", level_, detail);
     won_ = won;
     finished_ = true;
     if (BikeCamera* cam = camera()) controls_.release(*cam);
@@ -388,37 +425,37 @@ void Autopilot::beforeFrame() {
     BikeControl* b = bike();
     if (!cam || !b) return;
     switch (phase_) {
-    case Phase::Loading:
-        // The level's objects show once the scene's start-ups have run.
-        if (framesSeen_ < 1) return;
-        setUp();
-        if (legs_.empty()) {
-            Log::info("autopilot: level {} shows no parking spot", level_);
-            finish(false, "other");
+        case Phase::Loading:
+            // The level's objects show once the scene's start-ups have run.
+            if (framesSeen_ < 1) return;
+            setUp();
+            if (legs_.empty()) {
+                Log::info("autopilot: level {} shows no parking spot", level_);
+                finish(false, "other");
+                return;
+            }
+            enter(Phase::Objective, now);
             return;
-        }
-        enter(Phase::Objective, now);
-        return;
-    case Phase::Objective:
-        controls_.release(*cam);
-        handleObjective(now);
-        return;
-    case Phase::Ride:
-        ride(*cam, *b, now);
-        return;
-    case Phase::Charge:
-        stand(*cam, *b);
-        atCharger(*cam, now);
-        return;
-    case Phase::Repair:
-        stand(*cam, *b);
-        atGarage(*cam, now);
-        return;
-    case Phase::Park:
-        inSpot(*cam, *b, now);
-        return;
-    case Phase::Result:
-        return;
+        case Phase::Objective:
+            controls_.release(*cam);
+            handleObjective(now);
+            return;
+        case Phase::Ride:
+            ride(*cam, *b, now);
+            return;
+        case Phase::Charge:
+            stand(*cam, *b);
+            atCharger(*cam, now);
+            return;
+        case Phase::Repair:
+            stand(*cam, *b);
+            atGarage(*cam, now);
+            return;
+        case Phase::Park:
+            inSpot(*cam, *b, now);
+            return;
+        case Phase::Result:
+            return;
     }
 }
 

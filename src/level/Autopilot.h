@@ -64,9 +64,9 @@ private:
     Runtime& runtime_;
     int level_;
     Phase phase_ = Phase::Loading;
-    float phaseSince_ = 0;        // real seconds at the phase's start
-    float phaseSimSince_ = 0;     // simulated seconds at the phase's start
-    float start_ = 0;             // real seconds at the start
+    float phaseSince_ = 0;     // real seconds at the phase's start
+    float phaseSimSince_ = 0;  // simulated seconds at the phase's start
+    float start_ = 0;          // real seconds at the start
     int framesSeen_ = 0;
     std::vector<Leg> legs_;
     std::size_t leg_ = 0;
@@ -79,18 +79,22 @@ private:
     Ref<BikeControl> bike_;
     BikeGeometry geometry_;
     int coinsAtStart_ = 0;
-    float rideStart_ = -1;         // simulated seconds when the objective was dismissed
-    float slowSince_ = -1;         // simulated seconds since the bike stopped moving while it should
-    float reverseUntil_ = -1;      // simulated seconds of backing out of a jam
-    float recoverUntil_ = -1;      // simulated seconds of waiting after a reset
+    float rideStart_ = -1;     // simulated seconds when the objective was dismissed
+    float slowSince_ = -1;     // simulated seconds since the bike stopped moving while it should
+    float reverseUntil_ = -1;  // simulated seconds of backing out of a jam
+    float recoverUntil_ = -1;  // simulated seconds of waiting after a reset
     float lastSteer_ = 0;
     int replans_ = 0;
     bool tapped_ = false;
+    bool skipped_ = false;
+    bool inZone_ = false;
+    float lastTapAt_ = -10;  // real seconds
     bool sawFull_ = false;
     float lastBattery_ = -1;
     float batteryRoseAt_ = -1;
     bool standingReported_ = false;
-    float resultSeenAt_ = -1;      // real seconds when a result panel showed
+    float resultSeenAt_ = -1;  // real seconds when a result panel showed
+    bool trace_ = false;
     bool finished_ = false;
     bool won_ = false;
     std::string line_;

@@ -16,9 +16,9 @@
 #include <cmath>
 
 namespace {
-constexpr int kWheelFinger = 880;        // clear of the script's and the keyboard's fingers
-constexpr float kFingerStep = 25;        // degrees the finger moves round the wheel per frame at most
-constexpr float kRimMargin = 12;         // degrees from the top and bottom of the rim the thumb keeps off
+constexpr int kWheelFinger = 880;  // clear of the script's and the keyboard's fingers
+constexpr float kFingerStep = 25;  // degrees the finger moves round the wheel per frame at most
+constexpr float kRimMargin = 12;   // degrees from the top and bottom of the rim the thumb keeps off
 constexpr float kDegToRad = 0.01745329f;
 
 Vec2 onCircle(Vec2 centre, float radius, float degrees) {

@@ -26,7 +26,8 @@ void PathFollower::setPath(std::vector<Vec3> points) {
             const Vec2 a = flat_[i] - flat_[i - 1], b = flat_[i + 1] - flat_[i];
             if (glm::length(a) > 0.01f && glm::length(b) > 0.01f) {
                 const float turn =
-                    std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)) * kRad2Deg;
+                    std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)) *
+                    kRad2Deg;
                 // Gentle bends keep the pace; a right angle takes cornerSpeed; a turn back, less.
                 limit = turn < 12 ? cruiseSpeed
                                   : std::max(2.5f, cruiseSpeed - (cruiseSpeed - cornerSpeed) * turn / 90);

@@ -22,11 +22,11 @@ struct BikeGeometry {
 // stopping at its end.
 class PathFollower {
 public:
-    float cruiseSpeed = 18;   // m/s on straights
-    float cornerSpeed = 7;    // m/s through a right-angle corner
-    float braking = 3.5f;     // m/s^2 the plan slows down with
-    float stopBraking = 3.0f; // m/s^2 for the stop at the end
-    float creepSpeed = 1.6f;  // m/s the last metres are ridden at
+    float cruiseSpeed = 18;    // m/s on straights
+    float cornerSpeed = 7;     // m/s through a right-angle corner
+    float braking = 3.5f;      // m/s^2 the plan slows down with
+    float stopBraking = 3.0f;  // m/s^2 for the stop at the end
+    float creepSpeed = 1.6f;   // m/s the last metres are ridden at
 
     void setPath(std::vector<Vec3> points);
     const std::vector<Vec3>& points() const { return points_; }
@@ -48,8 +48,8 @@ private:
 
     std::vector<Vec3> points_;
     std::vector<Vec2> flat_;
-    std::vector<float> at_;          // arc length at each point
-    std::vector<float> cornerLimit_; // speed limit at each point
+    std::vector<float> at_;           // arc length at each point
+    std::vector<float> cornerLimit_;  // speed limit at each point
     std::size_t segment_ = 0;
     float s_ = 0;
     float remaining_ = 0;

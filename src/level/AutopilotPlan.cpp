@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr float kZoneMargin = 3;      // metres kept from a no-touch volume
-constexpr float kStartReach = 40;     // metres from the bike a first waypoint may be
+constexpr float kZoneMargin = 3;   // metres kept from a no-touch volume
+constexpr float kStartReach = 40;  // metres from the bike a first waypoint may be
 constexpr int kStartCandidates = 6;
-constexpr float kEndReach = 30;       // metres from a goal's entry the last waypoint may be
+constexpr float kEndReach = 30;  // metres from a goal's entry the last waypoint may be
 constexpr int kEndCandidates = 5;
 constexpr float kBehindPenalty = 60;  // metres added for a first waypoint behind the bike
 constexpr float kEntryLength = 8;     // metres of straight run into a goal
@@ -30,7 +30,8 @@ std::vector<int> nearestPoints(const RoadGraph& graph, const Vec3& at, float rea
         if (n >= 0) found.push_back({flatDistance(graph.position(n), at), n});
     }
     std::vector<int> out;
-    for (std::size_t i = 0; i < found.size() && static_cast<int>(i) < count; ++i) out.push_back(found[i].second);
+    for (std::size_t i = 0; i < found.size() && static_cast<int>(i) < count; ++i)
+        out.push_back(found[i].second);
     return out;
 }
 
@@ -55,9 +56,10 @@ GoalApproach approachOf(const GoalVolume& goal, const Vec3& from) {
     a.stop = goal.kind == GoalVolume::Kind::Charger ? goal.local({0.1f, 0, 0}) : goal.centre;
     a.stop.y = goal.origin.y;
     const Vec3 axis = goal.rotation * Vec3(0, 0, 1);
-    const Vec3 back = flatDistance(a.stop - axis * kEntryLength, from) < flatDistance(a.stop + axis * kEntryLength, from)
-                          ? -axis
-                          : axis;
+    const Vec3 back =
+        flatDistance(a.stop - axis * kEntryLength, from) < flatDistance(a.stop + axis * kEntryLength, from)
+            ? -axis
+            : axis;
     a.entry = {a.stop + back * kEntryLength, a.stop + back * (goal.half.z + 0.5f)};
     return a;
 }
@@ -73,7 +75,8 @@ std::optional<std::vector<Vec3>> planRide(const RoadGraph& graph, const std::vec
     auto usable = [&](int p) { return !blocked(p); };
     const GoalApproach first = approachOf(goal, from);
     const std::vector<int> starts = nearestPoints(graph, from, kStartReach, kStartCandidates, usable);
-    const std::vector<int> ends = nearestPoints(graph, first.entry.front(), kEndReach, kEndCandidates, usable);
+    const std::vector<int> ends =
+        nearestPoints(graph, first.entry.front(), kEndReach, kEndCandidates, usable);
     if (starts.empty() || ends.empty()) {
         why = "no road point near the bike or the goal";
         return std::nullopt;

@@ -56,6 +56,18 @@ std::optional<GoalVolume> first(const std::vector<GoalVolume>& v) {
     return v.front();
 }
 
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// A level object by its template root's name (levels may rename their no-touch volumes, "NoTouchPark").
+std::optional<GoalVolume::Kind> kindByName(const GameObject& o) {
+    const std::string& n = o.name();
+    if (n == "ParkingSpot") return GoalVolume::Kind::Spot;
+    if (n == "ChargingPoint") return GoalVolume::Kind::Charger;
+    if (n == "Garage") return GoalVolume::Kind::Garage;
+    if (startsWith(n, "NoTouch")) return GoalVolume::Kind::Zone;
+    return std::nullopt;
+}
+
 std::string idOf(const GameObject* o) { return o ? fmt::format("{}", static_cast<const void*>(o)) : ""; }
 
 }  // namespace
@@ -78,18 +90,13 @@ LevelGoals findLevelGoals(const Scene& scene, int level) {
             descendants(*group, objects);
             for (const GameObject* o : objects) {
                 if (!o->activeInHierarchy()) continue;
-                const std::string& n = o->name();
-                std::vector<GoalVolume>* list = n == "ParkingSpot"     ? &spots
-                                                : n == "ChargingPoint" ? &chargers
-                                                : n == "Garage"        ? &garages
-                                                : n == "NoTouchZone"   ? &zones
-                                                                       : nullptr;
-                const GoalVolume::Kind kind = n == "ParkingSpot"     ? GoalVolume::Kind::Spot
-                                              : n == "ChargingPoint" ? GoalVolume::Kind::Charger
-                                              : n == "Garage"        ? GoalVolume::Kind::Garage
-                                                                     : GoalVolume::Kind::Zone;
-                if (list)
-                    if (auto v = volumeOf(*o, kind)) list->push_back(*v);
+                const std::optional<GoalVolume::Kind> kind = kindByName(*o);
+                if (!kind) continue;
+                std::vector<GoalVolume>* list = *kind == GoalVolume::Kind::Spot      ? &spots
+                                                : *kind == GoalVolume::Kind::Charger ? &chargers
+                                                : *kind == GoalVolume::Kind::Garage  ? &garages
+                                                                                     : &zones;
+                if (auto v = volumeOf(*o, *kind)) list->push_back(*v);
             }
         }
     }

@@ -14,10 +14,10 @@ class Scene;
 struct GoalVolume {
     enum class Kind { Spot, Charger, Garage, Zone };
     Kind kind = Kind::Spot;
-    Vec3 centre{0};    // world position of the box's middle
+    Vec3 centre{0};  // world position of the box's middle
     Quat rotation{1, 0, 0, 0};
-    Vec3 half{0.5f};   // metres, in the box's own axes
-    Vec3 origin{0};    // the object's own position (the template root)
+    Vec3 half{0.5f};  // metres, in the box's own axes
+    Vec3 origin{0};   // the object's own position (the template root)
     const GameObject* object = nullptr;
 
     // On the ground plane, with `margin` metres around the box (negative shrinks it).

@@ -99,7 +99,8 @@ std::string parseAction(std::string_view text, ScriptLine& line) {
 
 }  // namespace
 
-std::optional<InputScript> parseInputScript(std::string_view text, const std::string& file, std::string& error) {
+std::optional<InputScript> parseInputScript(std::string_view text, const std::string& file,
+                                            std::string& error) {
     InputScript script{file, {}};
     int number = 0;
     while (!text.empty()) {

@@ -18,7 +18,7 @@ struct ScriptLine {
     Action action = Action::Click;
     std::string widget;  // press, release, click: the object name of the widget
     KeyCode key = KeyCode::None;
-    float tilt = 0;            // sideways tilt, -1..1 of gravity
+    float tilt = 0;             // sideways tilt, -1..1 of gravity
     Vec2 from{0, 0}, to{0, 0};  // drag: screen pixels, origin bottom left, y up
     float seconds = 0;          // drag: how long the finger takes from `from` to `to`
 };
@@ -30,5 +30,6 @@ struct InputScript {
 };
 
 // Reads script text. A bad line gives nothing and one error "FILE:LINE: why: the line".
-std::optional<InputScript> parseInputScript(std::string_view text, const std::string& file, std::string& error);
+std::optional<InputScript> parseInputScript(std::string_view text, const std::string& file,
+                                            std::string& error);
 std::optional<InputScript> loadInputScript(const std::filesystem::path& file, std::string& error);

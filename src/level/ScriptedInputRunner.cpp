@@ -40,52 +40,52 @@ void ScriptedInputRunner::run(const ScriptLine& line) {
     if (!input) return;
     const std::string where = script_.file + ":" + std::to_string(line.number);
     switch (line.action) {
-    case ScriptLine::Action::Press:
-    case ScriptLine::Action::Click: {
-        const GameObject* widget = runtime_.scene().find(line.widget);
-        const std::optional<Vec2> at = widget ? widgetTapPoint(*widget) : std::nullopt;
-        if (!at) {
-            // A finger on a widget that is not there touches nothing that matters.
-            Log::info("script {}: no widget \"{}\" is shown; the touch hits nothing", where, line.widget);
+        case ScriptLine::Action::Press:
+        case ScriptLine::Action::Click: {
+            const GameObject* widget = runtime_.scene().find(line.widget);
+            const std::optional<Vec2> at = widget ? widgetTapPoint(*widget) : std::nullopt;
+            if (!at) {
+                // A finger on a widget that is not there touches nothing that matters.
+                Log::info("script {}: no widget \"{}\" is shown; the touch hits nothing", where, line.widget);
+                return;
+            }
+            const int finger = fingerFor(line.widget);
+            input->scriptTouchDown(finger, *at);
+            if (line.action == ScriptLine::Action::Click) {
+                input->scriptTouchUp(finger, *at);
+                pressed_.erase(line.widget);
+            } else {
+                pressed_[line.widget] = finger;
+                where_[line.widget] = at;
+            }
             return;
         }
-        const int finger = fingerFor(line.widget);
-        input->scriptTouchDown(finger, *at);
-        if (line.action == ScriptLine::Action::Click) {
-            input->scriptTouchUp(finger, *at);
-            pressed_.erase(line.widget);
-        } else {
-            pressed_[line.widget] = finger;
-            where_[line.widget] = at;
-        }
-        return;
-    }
-    case ScriptLine::Action::Release: {
-        auto it = pressed_.find(line.widget);
-        if (it == pressed_.end()) {
-            Log::info("script {}: \"{}\" is not pressed; nothing to release", where, line.widget);
+        case ScriptLine::Action::Release: {
+            auto it = pressed_.find(line.widget);
+            if (it == pressed_.end()) {
+                Log::info("script {}: \"{}\" is not pressed; nothing to release", where, line.widget);
+                return;
+            }
+            input->scriptTouchUp(it->second, where_[line.widget].value_or(Vec2(0)));
+            pressed_.erase(it);
             return;
         }
-        input->scriptTouchUp(it->second, where_[line.widget].value_or(Vec2(0)));
-        pressed_.erase(it);
-        return;
-    }
-    case ScriptLine::Action::KeyDown:
-    case ScriptLine::Action::KeyUp:
-        input->scriptKey(line.key, line.action == ScriptLine::Action::KeyDown);
-        return;
-    case ScriptLine::Action::Tilt: {
-        // Sideways tilt of a device held face up: gravity leans into screen x.
-        const float x = line.tilt;
-        input->scriptAcceleration({x, 0, -std::sqrt(std::max(0.0f, 1 - x * x))});
-        return;
-    }
-    case ScriptLine::Action::Drag: {
-        const int finger = fingerFor("");
-        input->scriptTouchDown(finger, line.from);
-        drags_.push_back({finger, line});
-        return;
-    }
+        case ScriptLine::Action::KeyDown:
+        case ScriptLine::Action::KeyUp:
+            input->scriptKey(line.key, line.action == ScriptLine::Action::KeyDown);
+            return;
+        case ScriptLine::Action::Tilt: {
+            // Sideways tilt of a device held face up: gravity leans into screen x.
+            const float x = line.tilt;
+            input->scriptAcceleration({x, 0, -std::sqrt(std::max(0.0f, 1 - x * x))});
+            return;
+        }
+        case ScriptLine::Action::Drag: {
+            const int finger = fingerFor("");
+            input->scriptTouchDown(finger, line.from);
+            drags_.push_back({finger, line});
+            return;
+        }
     }
 }
 

@@ -75,7 +75,8 @@ nlohmann::json stateDump(const Scene& scene) {
         for (const Ref<GameObject>& objective : screen->Objectives) addShown(shown, objective);
     }
     if (const GameController* results = scene.findObjectOfType<GameController>(true))
-        for (const Ref<GameObject>* panel : {&results->SuccessPanel, &results->FailPanel, &results->SuccessPanel1})
+        for (const Ref<GameObject>* panel :
+             {&results->SuccessPanel, &results->FailPanel, &results->SuccessPanel1})
             addShown(shown, *panel);
     out["shownPanels"] = shown;
     return out;
