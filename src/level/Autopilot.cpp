@@ -280,10 +280,10 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
     if (trace_ && runtime_.clock().frameCount() % 15 == 0)
         Log::info(
             "trace t={:.1f} p=({:.1f},{:.1f}) v={:.1f} plan={:.1f} rem={:.0f} off={:.1f} steer={:.2f} thr={} "
-            "brk={} gear={} up={:.2f}",
+            "brk={} gear={} up={:.2f} steerAmount={:.2f}",
             sim - rideStart_, t.position().x, t.position().z, speed, follower_.plannedSpeed(),
             follower_.remaining(), follower_.offPath(), c.steer, c.throttle, c.brake, b.currentGear,
-            t.up().y);
+            t.up().y, b.steerAmount);
     if (inside) c.throttle = false, c.brake = speed > 0.6f;
     lastSteer_ = c.steer;
     controls_.apply(cam, c);

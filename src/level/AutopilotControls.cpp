@@ -6,6 +6,7 @@
 #include "bike/TiltSource.h"
 #include "level/ScriptedInputRunner.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Graphic.h"
@@ -36,9 +37,18 @@ void AutopilotControls::apply(BikeCamera& camera, const RideCommand& command) {
         brake_ = command.brake;
         camera.BikeAccelBack(brake_ ? -1.0f : 0.0f);
     }
-    if (Constant::Steer && camera._steeringWheel) {
+    const Source source = Constant::Steer && camera._steeringWheel ? Source::wheel
+                          : Constant::Accel                        ? Source::tilt
+                                                                   : Source::buttons;
+    if (source != source_) {
+        source_ = source;
+        Log::info("autopilot: steering with the {}", source == Source::wheel  ? "on-screen wheel"
+                                                     : source == Source::tilt ? "tilt"
+                                                                              : "steering buttons");
+    }
+    if (source == Source::wheel) {
         steerWheel(camera, command.steer);
-    } else if (Constant::Accel) {
+    } else if (source == Source::tilt) {
         letGoOfWheel();
         tilt(camera, command.steer);
     } else {

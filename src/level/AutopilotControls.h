@@ -26,7 +26,9 @@ private:
     void letGoOfWheel();
     void tilt(BikeCamera& camera, float steer);
 
+    enum class Source { none, buttons, wheel, tilt };
     Runtime& runtime_;
+    Source source_ = Source::none;
     bool throttle_ = false, brake_ = false;
     bool holdingWheel_ = false;
     int gearKeyHeld_ = 0;  // +1 page up, -1 page down held since the last frame
