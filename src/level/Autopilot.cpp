@@ -257,7 +257,8 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
     const bool inside = leg.goal.contains(t.position(), -0.4f);
     if (inside && std::abs(speed) < 0.4f) {
         controls_.apply(cam, RideCommand{});
-        Log::info("autopilot: stopped in the {} after {:.1f} s", leg.what, sim - rideStart_);
+        Log::info("autopilot: stopped in the {} after {:.1f} s, battery {:.2f}", leg.what, sim - rideStart_,
+                  battery());
         enter(leg.goal.kind == GoalVolume::Kind::Charger  ? Phase::Charge
               : leg.goal.kind == GoalVolume::Kind::Garage ? Phase::Repair
                                                           : Phase::Park,
@@ -280,10 +281,10 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
     if (trace_ && runtime_.clock().frameCount() % 15 == 0)
         Log::info(
             "trace t={:.1f} p=({:.1f},{:.1f}) v={:.1f} plan={:.1f} rem={:.0f} off={:.1f} steer={:.2f} thr={} "
-            "brk={} gear={} up={:.2f} steerAmount={:.2f}",
+            "brk={} gear={} up={:.2f} steerAmount={:.2f} battery={:.3f} clock={}",
             sim - rideStart_, t.position().x, t.position().z, speed, follower_.plannedSpeed(),
-            follower_.remaining(), follower_.offPath(), c.steer, c.throttle, c.brake, b.currentGear,
-            t.up().y, b.steerAmount);
+            follower_.remaining(), follower_.offPath(), c.steer, c.throttle, c.brake, b.currentGear, t.up().y,
+            b.steerAmount, battery(), Constant::time);
     if (inside) c.throttle = false, c.brake = speed > 0.6f;
     lastSteer_ = c.steer;
     controls_.apply(cam, c);

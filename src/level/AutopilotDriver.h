@@ -24,8 +24,8 @@ class PathFollower {
 public:
     float cruiseSpeed = 18;    // m/s on straights
     float cornerSpeed = 7;     // m/s through a right-angle corner
-    float braking = 3.5f;      // m/s^2 the plan slows down with
-    float stopBraking = 3.0f;  // m/s^2 for the stop at the end
+    float braking = 4.5f;      // m/s^2 the plan slows down with
+    float stopBraking = 4.5f;  // m/s^2 for the stop at the end
     float creepSpeed = 1.6f;   // m/s the last metres are ridden at
 
     void setPath(std::vector<Vec3> points);

@@ -47,9 +47,10 @@ float segmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
 GoalApproach approachOf(const GoalVolume& goal, const Vec3& from) {
     GoalApproach a;
     if (goal.kind == GoalVolume::Kind::Garage) {
-        // The garage's walls close its +x side; its bay opens towards -x.
+        // The garage's walls close its +x side and the back of its flanks; its bay opens towards -x
+        // at the kerb, so the bike turns in straight off the road.
         a.stop = goal.local({0.2f, 0, 0});
-        a.entry = {goal.local({-3.5f - kEntryLength, 0, 0}), goal.local({-3.5f, 0, 0})};
+        a.entry = {goal.local({-2.5f, 0, 0})};
         return a;
     }
     // The charger's pillar stands on the bay's +x side: stop a little towards -x of the volume.

@@ -68,9 +68,8 @@ TEST(AutopilotPlan, AGarageIsEnteredThroughItsOpenSideWhereverTheBikeComesFrom) 
     const GoalVolume garage = box(GoalVolume::Kind::Garage, {100, 0, 100}, 180, {3.75f, 1.3f, 3.2f});
     for (const Vec3 from : {Vec3(160, 0, 100), Vec3(40, 0, 100)}) {
         const GoalApproach a = approachOf(garage, from);
-        ASSERT_EQ(a.entry.size(), 2u);
-        EXPECT_GT(a.entry[0].x, a.entry[1].x) << "the run-in comes from +x";
-        EXPECT_GT(a.entry[1].x, a.stop.x);
+        ASSERT_FALSE(a.entry.empty());
+        EXPECT_GT(a.entry.back().x, a.stop.x + 2) << "the run-in comes from +x";
         EXPECT_TRUE(garage.contains(a.stop, -0.5f));
     }
 }
