@@ -1,3 +1,4 @@
+#include "app/EndToEndSupport.h"
 #include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
@@ -5,50 +6,17 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <regex>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each run, removed afterwards.
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string name = (fs::temp_directory_path() / "vantrel-e2e-XXXXXX").string();
-        if (mkdtemp(name.data())) path = name;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
 CommandResult autopilot(int level, const fs::path& data, const std::string& more = "") {
     return runCommand(vantrel(
         fmt::format("--headless --autopilot --level {} --data-dir '{}'{}", level, data.string(), more)));
-}
-
-// Whether the parking spot's template carries the component that ends a level: until the level
-// logic is in, a ride can only reach the spot, and no result comes.
-bool levelLogicIn() {
-    std::ifstream in(fs::path(VANTREL_ASSETS_DIR) / "templates" / "ParkingSpot.json");
-    const nlohmann::json spot = nlohmann::json::parse(in, nullptr, false);
-    bool found = false;
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
-        if (j.is_object()) {
-            if (j.value("type", "") == "ParkIt") found = true;
-            for (const auto& [key, value] : j.items()) walk(value);
-        } else if (j.is_array()) {
-            for (const auto& value : j) walk(value);
-        }
-    };
-    walk(spot);
-    return found;
 }
 
 class AutopilotEndToEnd : public ::testing::TestWithParam<int> {};
