@@ -315,16 +315,33 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
     }
 }
 
+bool Autopilot::dismissMessages(BikeCamera& cam) {
+    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    if (!screen) return false;
+    // The battery-full message stops the clock until it is closed, wherever the bike is by then.
+    if (shown(screen->ChargingFullPopup)) {
+        if (!tapButtonBinding(*screen->ChargingFullPopup, "TimePopupCross1") && !reportedNoClose_) {
+            reportedNoClose_ = true;
+            Log::info("autopilot: the battery-full message has no button for TimePopupCross1");
+        }
+        sawFull_ = true;
+        stand(cam, *bike());
+        return true;
+    }
+    // An objective panel that came late (a slow start in a window) pauses the ride the same way.
+    const GameObject* panel = level_ >= 0 && level_ < static_cast<int>(screen->Objectives.size())
+                                  ? screen->Objectives[static_cast<std::size_t>(level_)].get()
+                                  : nullptr;
+    if (panel && panel->activeInHierarchy()) {
+        tapButtonBinding(*panel, "ObjectiveCancel");
+        controls_.release(cam);
+        return true;
+    }
+    return false;
+}
+
 void Autopilot::atCharger(BikeCamera& cam, float now) {
     const float sim = simulatedSeconds();
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
-    if (screen && shown(screen->ChargingFullPopup)) {
-        if (!tapButtonBinding(*screen->ChargingFullPopup, "TimePopupCross1") && !tapped_)
-            Log::info("autopilot: the battery-full message has no button for TimePopupCross1");
-        tapped_ = true;
-        sawFull_ = true;
-        return;
-    }
     const float fill = battery();
     if (fill > lastBattery_ + 1e-4f) batteryRoseAt_ = sim;
     lastBattery_ = fill;
@@ -441,6 +458,13 @@ void Autopilot::beforeFrame() {
             controls_.release(*cam);
             handleObjective(now);
             return;
+        case Phase::Result:
+            return;
+        default:
+            break;
+    }
+    if (dismissMessages(*cam)) return;
+    switch (phase_) {
         case Phase::Ride:
             ride(*cam, *b, now);
             return;
@@ -455,7 +479,7 @@ void Autopilot::beforeFrame() {
         case Phase::Park:
             inSpot(*cam, *b, now);
             return;
-        case Phase::Result:
+        default:
             return;
     }
 }

@@ -48,6 +48,9 @@ private:
     void setUp();
     void handleObjective(float now);
     void ride(BikeCamera& camera, BikeControl& bike, float now);
+    // Closes the messages that stop play (the battery-full message, a late objective panel); true
+    // while one is up.
+    bool dismissMessages(BikeCamera& camera);
     void atCharger(BikeCamera& camera, float now);
     void atGarage(BikeCamera& camera, float now);
     void inSpot(BikeCamera& camera, BikeControl& bike, float now);
@@ -88,6 +91,7 @@ private:
     bool tapped_ = false;
     bool skipped_ = false;
     bool inZone_ = false;
+    bool reportedNoClose_ = false;
     float lastTapAt_ = -10;  // real seconds
     bool sawFull_ = false;
     float lastBattery_ = -1;

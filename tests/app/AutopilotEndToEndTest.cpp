@@ -39,6 +39,14 @@ TEST_P(AutopilotEndToEnd, WinsTheLevelAndTheStoreHoldsItsReward) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::regex win(fmt::format("LevelComplete {} stars=3 coins=\\+150 time=[0-9]+\\.[0-9]\n", level));
     EXPECT_TRUE(std::regex_search(run.output, win)) << run.output;
+    // Levels 2 and 4 charge first (indices 1 and 3), level 3 repairs: the battery-full message is closed
+    // by its button, the repair is waited out.
+    if (level == 1 || level == 3) {
+        EXPECT_NE(run.output.find("(TimePopupCross1)"), std::string::npos) << run.output;
+    }
+    if (level == 2) {
+        EXPECT_NE(run.output.find("autopilot: repaired"), std::string::npos) << run.output;
+    }
     const std::string dir = fmt::format(" --data-dir '{}'", data.path.string());
     EXPECT_EQ(runCommand(vantrel("prefs get CoinsController" + dir)).output, "150\n");
     EXPECT_EQ(runCommand(vantrel(fmt::format("prefs get Stars{}", level) + dir)).output, "3\n");
