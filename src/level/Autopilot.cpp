@@ -34,7 +34,9 @@ constexpr float kOffPath = 9;         // metres off the path that make the ride 
 constexpr float kChargeStall = 7;     // simulated seconds without the battery rising at a charger
 constexpr float kRepairWait = 14;     // simulated seconds a garage's repair takes at most
 constexpr float kNoResultWait = 10;   // simulated seconds standing in the spot with no result
-constexpr float kAfterResult = 1.5f;  // real seconds to let the result finish (its delayed stop)
+constexpr float kAfterResult = 1.5f;
+constexpr float kNoBikeWait = 10;  // real seconds a scene may take to show its bike  // real seconds to let
+                                   // the result finish (its delayed stop)
 constexpr int kTapFinger = 870;
 constexpr float kTapInterval = 0.5f;  // real seconds between two taps
 constexpr const char* kCoinsKey = "CoinsController";
@@ -441,7 +443,13 @@ void Autopilot::beforeFrame() {
     }
     BikeCamera* cam = camera();
     BikeControl* b = bike();
-    if (!cam || !b) return;
+    if (!cam || !b) {
+        if (now - start_ > kNoBikeWait) {
+            Log::info("autopilot: scene \"{}\" has no bike to ride", runtime_.scene().name());
+            finish(false, "other");
+        }
+        return;
+    }
     switch (phase_) {
         case Phase::Loading:
             // The level's objects show once the scene's start-ups have run.
