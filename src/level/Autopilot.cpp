@@ -301,7 +301,6 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
                       leg.what);
             reverseUntil_ = sim + kReverseFor;
             slowSince_ = -1;
-            ++replans_;
         }
     } else {
         slowSince_ = -1;
@@ -309,11 +308,9 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
     if (follower_.offPath() > kOffPath) {
         Log::info("autopilot: {:.0f} m off the way; planning again", follower_.offPath());
         planned_ = false;
-        ++replans_;
     } else if (follower_.remaining() < 0.3f && std::abs(speed) < 0.3f && !inside) {
         // At the end of the path but not in the volume: plan the last metres again.
         planned_ = false;
-        ++replans_;
     }
 }
 
@@ -465,8 +462,6 @@ void Autopilot::beforeFrame() {
         case Phase::Objective:
             controls_.release(*cam);
             handleObjective(now);
-            return;
-        case Phase::Result:
             return;
         default:
             break;

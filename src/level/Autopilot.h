@@ -37,7 +37,7 @@ public:
     int exitCode() const { return won_ ? 0 : 1; }
 
 private:
-    enum class Phase { Loading, Objective, Ride, Charge, Repair, Park, Result };
+    enum class Phase { Loading, Objective, Ride, Charge, Repair, Park };
     struct Leg {
         GoalVolume goal;
         const char* what;
@@ -87,7 +87,6 @@ private:
     float reverseUntil_ = -1;  // simulated seconds of backing out of a jam
     float recoverUntil_ = -1;  // simulated seconds of waiting after a reset
     float lastSteer_ = 0;
-    int replans_ = 0;
     bool tapped_ = false;
     bool skipped_ = false;
     bool inZone_ = false;
