@@ -2,6 +2,8 @@
 
 #include "bike/BikeTypes.h"
 #include "game/BackToScene.h"
+#include "game/KeyButtons.h"
+#include "game/PanelOpener.h"
 #include "game/SavingNotice.h"
 #include "game/SceneLauncher.h"
 #include "level/LevelTypes.h"
@@ -15,6 +17,8 @@ void registerGameTypes(ComponentRegistry& registry) {
     registry.add<SceneLauncher>("SceneLauncher");
     registry.add<BackToScene>("BackToScene");
     registry.add<SavingNotice>("SavingNotice");
+    registry.add<KeyButtons>("KeyButtons");
+    registry.add<PanelOpener>("PanelOpener");
     registerMenusTypes(registry);
     registerBikeTypes(registry);
     registerLevelTypes(registry);

@@ -23,4 +23,9 @@ public:
     void onTriggerEnter(Collider& other) override;
     void onTriggerExit(Collider& other) override;
     void wait();
+
+private:
+    bool batteryFull() const;
+    // The battery is full: the charger's body and effects go, the boosters come back.
+    void showSpent();
 };

@@ -36,4 +36,15 @@ public:
     void Close();
     // A revive starts a new attempt: its result may be given again.
     void newAttempt();
+
+private:
+    // Hides the riding controls, silences the bike, plays the jingle and marks the attempt as
+    // decided; false when it already was.
+    bool beginResult(bool success);
+    // Pays the tier that the health fraction falls in and returns its star count.
+    int payReward(bool logTier);
+    void requestResultAds();
+
+    bool decided_ = false;    // this attempt has its result
+    bool succeeded_ = false;  // and it was a win (the freeze reports the completion)
 };

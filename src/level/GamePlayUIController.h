@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+class AdService;
+class AudioManager;
+class BikeControl;
+class GameController;
 class Image;
 class Text;
 
@@ -21,7 +25,7 @@ public:
     Ref<GameObject> PausePanel;
     Ref<GameObject> Low_Battery;
     Ref<GameObject> LevelFailPanel;
-    std::vector<Ref<GameObject>> Objectives;           // objective panel per level index 0..9
+    std::vector<Ref<GameObject>> Objectives;            // objective panel per level index 0..9
     std::vector<Ref<GameObject>> Recharging_Particles;  // charging effect per bike index 0..4
     Ref<GameObject> Loading;
     Ref<GameObject> SteeringImage;
@@ -38,9 +42,9 @@ public:
     Ref<GameObject> ChargingFullPopup;
     Ref<GameObject> RefuelingPopup;
     Ref<GameObject> LowCharging;
-    float health = 1.0f;  // not used
-    Ref<Image> healthh;    // the battery bar; its fill is the battery level
-    Ref<Image> Refueling;  // charging meter
+    float health = 1.0f;              // not used
+    Ref<Image> healthh;               // the battery bar; its fill is the battery level
+    Ref<Image> Refueling;             // charging meter
     std::vector<SkyMaterial> skybox;  // 0 day, 1 night
     Ref<Text> TimerText;
     int counter = 0;  // not used
@@ -62,6 +66,9 @@ public:
     void awake() override;
     void start() override;
     void fixedUpdate() override;
+    // After every other start-up of the scene: the results controller's and the state's resets
+    // would otherwise undo the level's clock flag, depending on where they stand in the scene.
+    int startOrder() const override { return 1; }
 
     void ObjectiveFunction();
     void ObjectiveCancel();
@@ -99,4 +106,44 @@ public:
     void ReviveCancel();
     void Change_Language(const std::string& language);
     void Update_Text();
+
+protected:
+    // The clock's failure (time up or battery empty), handed to the scene's results controller.
+    virtual void raiseLevelFailure();
+    // A revive starts a new attempt for the results controller's one-result rule.
+    virtual void startNewAttempt();
+
+private:
+    // The level the screen sets up: the stored index, or 0 when that is outside 0..10.
+    int levelIndex_ = 0;
+    Ref<GameController> gameController_;
+
+    void setUpLevel();
+    // The log line written for each control mode before it is applied again.
+    struct ControlModeLines {
+        const char* simple;
+        const char* steering;
+        const char* accel;
+    };
+    void applyControlMode(const ControlModeLines& lines);
+    void buyTime(int coinsNeeded, float battery, float seconds, bool musicAfterResume);
+    void writeTimer();
+    void changeControlMode(int mode);
+    void changeLightMode(bool night, bool rain);
+    // The sky, ambient light and night glow of day or night.
+    void applyLook(bool night);
+
+    float battery() const;
+    void setBattery(float fill);
+    void setTimeScale(float scale);
+    // The ad service when ads may be shown ("RemoveAds" is 0), else null.
+    AdService* ads();
+    static AudioManager* sound();
+    // Master volume by the sound switch.
+    static void soundBySwitch();
+    // Background music and master volume on when the switch is on, else master volume off.
+    static void musicBySwitch();
+    static void setShown(const Ref<GameObject>& object, bool shown);
+    BikeControl* riddenBike() const;
+    void loadGameplayScene();
 };

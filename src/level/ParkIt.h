@@ -22,4 +22,7 @@ public:
     void onTriggerStay(Collider& other) override;
     void onTriggerExit(Collider& other) override;
     void countDown();
+
+private:
+    double lastTick_ = 0;  // simulation time of the countdown's last tick, seconds
 };

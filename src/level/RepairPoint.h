@@ -21,4 +21,9 @@ public:
     void wait();
     void wait2();
     void wait1();
+
+private:
+    // The chosen bike's repair effect (empty when the scene has none for it).
+    Ref<GameObject> particles() const;
+    void mechanicWalks();
 };

@@ -1,3 +1,9 @@
 #include "level/SelfDestroyScript.h"
 
-void SelfDestroyScript::start() {}
+#include "platform/core/Scene.h"
+
+namespace {
+constexpr float kLifetime = 3;  // seconds of simulation time
+}  // namespace
+
+void SelfDestroyScript::start() { scene().destroy(&gameObject(), kLifetime); }

@@ -1,5 +1,6 @@
 #include "platform/PlatformTypes.h"
 
+#include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/nav/NavTypes.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/UiTypes.h"
 
 void registerPlatformTypes(ComponentRegistry& registry) {
+    registerAnimTypes(registry);
     registerAudioTypes(registry);
     registerNavTypes(registry);
     registerPhysicsTypes(registry);

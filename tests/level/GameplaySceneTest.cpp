@@ -40,7 +40,10 @@ TEST_F(GameplayScene, EachLevelShowsItsGroupAndPutsTheChosenBikeOnItsSpawnPoint)
     const json doc = gameplaySceneWithoutCity();
     const char* groups[] = {"Level1", "Level2", "Level3", "Level4",  "Level5",  "Level6",
                             "Level7", "Level8", "Level9", "Level10", "FreeRide"};
-    const struct { int bike, level; } cases[] = {{0, 5}, {2, 3}, {4, 9}, {1, 10}, {3, 7}, {0, 0}};
+    // Every level index, each bike at least twice.
+    const struct {
+        int bike, level;
+    } cases[] = {{0, 5}, {2, 3}, {4, 9}, {1, 10}, {3, 7}, {0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 6}, {0, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE("bike " + std::to_string(c.bike) + " level " + std::to_string(c.level));
         Constant::bikeIndex = c.bike;

@@ -74,7 +74,7 @@ Json lampsObject(const std::string& key, const std::vector<Vec3>& lights) {
     Json children = Json::array();
     for (std::size_t n = 0; n < lights.size(); ++n) {
         const Json light = {{"type", "Light"},  {"kind", "Point"},   {"color", {1.0, 0.84, 0.6}},
-                            {"intensity", 1.6}, {"nightOnly", true}, {"range", 18}};
+                            {"intensity", 4.0}, {"nightOnly", true}, {"range", 18}};
         children.push_back({{"id", key + "_lamp_" + std::to_string(n + 1)},
                             {"name", "StreetLamp"},
                             {"position", scene::vec(lights[n])},

@@ -30,6 +30,9 @@ public:
     virtual void onOverlay() {}
 
     bool hasStarted() const { return started_; }
+    // Start-ups of one frame run by this order, lowest first, and in scene order within one value:
+    // a component that builds on what others' start-ups reset asks to come later.
+    virtual int startOrder() const { return 0; }
 
     // Timed calls of this behaviour's own operations, on simulation time:
     //   invoke(&ParkIt::countDown, 0.15f)        once after 0.15 s

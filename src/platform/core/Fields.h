@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -85,12 +86,21 @@ struct Limit {
     std::string rule() const;
 };
 
+// A field of floats found by name (FindField mode): a number, a vector or a colour, set through
+// `set` with `count` numbers, and what it may hold.
+struct FloatField {
+    int count = 0;
+    std::function<void(const float* values)> set;
+    std::optional<Limit> limit;
+    explicit operator bool() const { return count > 0; }
+};
+
 // The visitor a component's describe() runs over its fields and handlers:
 //   void ParkIt::describe(Fields& f) { f("CountDown", CountDown)("greenLine", greenLine); }
 // The same declaration reads scene data, writes copies and finds handlers for button bindings.
 class Fields {
 public:
-    enum class Mode { Read, Write, FindHandler };
+    enum class Mode { Read, Write, FindHandler, FindField };
 
     Fields(Mode mode, FieldContext& context, Json& data, Component* self = nullptr)
         : mode_(mode), context_(context), data_(data), self_(self) {}
@@ -122,6 +132,9 @@ public:
     // FindHandler mode.
     void wantHandler(std::string name) { wanted_ = std::move(name); }
     const BoundHandler& foundHandler() const { return found_; }
+    // FindField mode: the field of floats with that name (empty when there is none).
+    void wantField(std::string name) { wanted_ = std::move(name); }
+    const FloatField& foundField() const { return foundField_; }
 
 private:
     template <class C>
@@ -139,6 +152,7 @@ private:
     std::set<std::string> claimed_;
     std::string wanted_;
     BoundHandler found_;
+    FloatField foundField_;
 };
 
 // How a field type is read from and written to data. Specialise for new field types.
@@ -393,6 +407,31 @@ constexpr bool numbersOnly() {
 template <class T>
 inline constexpr bool kNumbers = numbersOnly<T>();
 
+// How many floats a field of floats holds: a float, a vector of floats or a colour; 0 for others.
+template <class T>
+constexpr int floatCount() {
+    if constexpr (std::is_same_v<T, float>)
+        return 1;
+    else if constexpr (IsGlmVec<T>::value)
+        return T::length();
+    else if constexpr (std::is_same_v<T, Color>)
+        return 4;
+    else
+        return 0;
+}
+
+template <class T>
+std::function<void(const float*)> floatSetter(T& value) {
+    if constexpr (std::is_same_v<T, float>)
+        return [&value](const float* v) { value = v[0]; };
+    else if constexpr (std::is_same_v<T, Color>)
+        return [&value](const float* v) { value = {v[0], v[1], v[2], v[3]}; };
+    else
+        return [&value](const float* v) {
+            for (glm::length_t i = 0; i < T::length(); ++i) value[i] = v[i];
+        };
+}
+
 template <class T, class F>
 void forEachNumber(const T& value, F&& f) {
     if constexpr (std::is_arithmetic_v<T>) {
@@ -437,6 +476,14 @@ Fields& Fields::field(const char* name, T& value, const Limit* limit) {
         context_.fieldPath.push_back(name);
         data_[name] = FieldCodec<T>::write(value, context_);
         context_.fieldPath.pop_back();
+    } else if (mode_ == Mode::FindField) {
+        if constexpr (fields_detail::floatCount<T>() > 0) {
+            if (!foundField_ && wanted_ == name) {
+                foundField_.count = fields_detail::floatCount<T>();
+                foundField_.set = fields_detail::floatSetter(value);
+                if (limit) foundField_.limit = *limit;
+            }
+        }
     }
     return *this;
 }

@@ -288,6 +288,8 @@ void Scene::runPendingStarts() {
     for (int round = 0; round < kMaxStartRounds && !startQueue_.empty(); ++round) {
         std::vector<Behaviour*> queue;
         queue.swap(startQueue_);
+        std::stable_sort(queue.begin(), queue.end(),
+                         [](const Behaviour* x, const Behaviour* y) { return x->startOrder() < y->startOrder(); });
         for (Behaviour* b : queue) {
             b->startQueued_ = false;
             if (b->started_ || !b->isActiveAndEnabled()) continue;  // queued again when enabled

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class Collider;
@@ -45,12 +46,24 @@ constexpr int kMaskBodyTrigger = kGroupBody | kGroupStaticTrigger | kGroupBodyTr
 // What a Bullet object's user index says its user pointer is.
 enum ObjectKind : int { kKindBody = 1, kKindCollider = 2 };
 
+// A static triangle mesh's search tree and edge data, built once for its triangles (scaled) and lent
+// to every collider with the same ones, also across scene loads: a restart of the city would
+// otherwise rebuild them all, which is most of its cost.
+struct MeshBuild {
+    std::vector<float> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> data;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;  // owns the tree
+    btTriangleInfoMap edgeInfo;
+};
+
 struct ColliderState {
     Collider* owner = nullptr;
     std::uint64_t id = 0;
-    std::unique_ptr<btCollisionShape> shape;  // null while the shape is invalid
+    std::shared_ptr<const MeshBuild> meshBuild;  // declared before `shape`, which borrows its tree
+    std::unique_ptr<btCollisionShape> shape;     // null while the shape is invalid
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
-    std::unique_ptr<btTriangleInfoMap> edgeInfo;
+    const btTriangleInfoMap* edgeInfo = nullptr;  // a static mesh's, in meshBuild
     std::vector<float> meshVertices;
     std::vector<int> meshIndices;
     // Standalone object: static geometry, or a trigger (which follows its body, if any).
@@ -128,7 +141,9 @@ struct PhysicsSystem::Impl {
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<WheelCollider*> wheels;
     std::vector<ColliderState*> meshes;  // static triangle meshes, which wheels sweep analytically
-    std::vector<ContactPair> pairs;      // sorted by key
+    // By a hash of their triangles; kept while a collider uses them or until the next rebuild.
+    std::unordered_multimap<std::size_t, std::shared_ptr<MeshBuild>> meshBuilds;
+    std::vector<ContactPair> pairs;  // sorted by key
     // The pairs of the step before last, kept with their points' storage for the next step's pairs.
     std::vector<ContactPair> sparePairs;
     std::vector<ContactEvent> events;

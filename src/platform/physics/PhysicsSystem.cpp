@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -310,7 +312,8 @@ bool PhysicsSystem::buildShape(ColliderState& c) {
     c.builtScale = col.transform().lossyScale();
     c.shape.reset();
     c.meshData.reset();
-    c.edgeInfo.reset();
+    c.edgeInfo = nullptr;
+    c.meshBuild.reset();
     const std::string& name = col.gameObject().name();
     auto bad = [&](const std::string& what) {
         if (!c.reportedBad) Log::error("{}: {}; the collider takes no part in physics", name, what);
@@ -371,13 +374,46 @@ bool PhysicsSystem::buildShape(ColliderState& c) {
         part.m_vertexType = PHY_FLOAT;
         c.meshData = std::make_unique<btTriangleIndexVertexArray>();
         c.meshData->addIndexedMesh(part, PHY_INTEGER);
-        auto shape = std::make_unique<btBvhTriangleMeshShape>(c.meshData.get(), true);
-        c.edgeInfo = std::make_unique<btTriangleInfoMap>();
-        btGenerateInternalEdgeInfo(shape.get(), c.edgeInfo.get());
+        c.meshBuild = meshBuildFor(c.meshVertices, c.meshIndices);
+        c.edgeInfo = &c.meshBuild->edgeInfo;
+        auto shape = std::make_unique<btBvhTriangleMeshShape>(c.meshData.get(), true, false);
+        shape->setOptimizedBvh(c.meshBuild->shape->getOptimizedBvh());
+        shape->setTriangleInfoMap(const_cast<btTriangleInfoMap*>(&c.meshBuild->edgeInfo));
         c.shape = std::move(shape);
     }
     c.reportedBad = false;
     return c.shape != nullptr;
+}
+
+std::shared_ptr<const MeshBuild> PhysicsSystem::meshBuildFor(const std::vector<float>& vertices,
+                                                             const std::vector<int>& indices) {
+    Impl& m = *impl_;
+    const std::size_t key =
+        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(vertices.data()),
+                                                       vertices.size() * sizeof(float))) ^
+        (std::hash<std::string_view>{}(
+             std::string_view(reinterpret_cast<const char*>(indices.data()), indices.size() * sizeof(int))) *
+         1099511628211ull);
+    for (auto [it, end] = m.meshBuilds.equal_range(key); it != end; ++it)
+        if (it->second->vertices == vertices && it->second->indices == indices) return it->second;
+    auto build = std::make_shared<MeshBuild>();
+    build->vertices = vertices;
+    build->indices = indices;
+    btIndexedMesh part;
+    part.m_numTriangles = static_cast<int>(build->indices.size() / 3);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(build->indices.data());
+    part.m_triangleIndexStride = 3 * sizeof(int);
+    part.m_numVertices = static_cast<int>(build->vertices.size() / 3);
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(build->vertices.data());
+    part.m_vertexStride = 3 * sizeof(float);
+    part.m_indexType = PHY_INTEGER;
+    part.m_vertexType = PHY_FLOAT;
+    build->data = std::make_unique<btTriangleIndexVertexArray>();
+    build->data->addIndexedMesh(part, PHY_INTEGER);
+    build->shape = std::make_unique<btBvhTriangleMeshShape>(build->data.get(), true);
+    btGenerateInternalEdgeInfo(build->shape.get(), &build->edgeInfo);
+    m.meshBuilds.emplace(key, build);
+    return build;
 }
 
 // Finds where every collider belongs (static, trigger or part of a body) and rebuilds what changed.
@@ -434,6 +470,8 @@ void PhysicsSystem::rebuild() {
         m.world.addCollisionObject(object.get(), group, mask);
         c.object = std::move(object);
     }
+    // Trees no collider uses any more go now: the next scene's colliders have just taken theirs.
+    std::erase_if(m.meshBuilds, [](const auto& entry) { return entry.second.use_count() == 1; });
     m.meshes.clear();
     for (auto& cs : m.colliders)
         if (cs->edgeInfo && cs->object && !cs->body && !cs->owner->isTrigger()) m.meshes.push_back(cs.get());

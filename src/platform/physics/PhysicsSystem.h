@@ -18,6 +18,7 @@ class Runtime;
 class WheelCollider;
 struct BodyState;
 struct ColliderState;
+struct MeshBuild;
 
 // The rigid-body world: steps Bullet once per fixed step, keeps bodies and transforms in sync, runs
 // the wheels, collects contacts and delivers them to behaviours after the step, and answers queries.
@@ -89,6 +90,9 @@ private:
 
     void detachCollider(ColliderState& c);
     bool buildShape(ColliderState& c);
+    // The shared tree and edge data of a static mesh with these (scaled) triangles.
+    std::shared_ptr<const MeshBuild> meshBuildFor(const std::vector<float>& vertices,
+                                                  const std::vector<int>& indices);
     void rebuild();
     void childPose(BodyState& b, ColliderState& c);
     void buildBody(BodyState& b);

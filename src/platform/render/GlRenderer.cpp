@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kFloatsPerVertex = 12;          // position 3, normal 3, colour 4, uv 2
 constexpr std::uint64_t kUnusedFrames = 120;  // an image the UI stopped drawing is freed after this
-constexpr int kFloatsPerParticleVertex = 10;  // position 3, uv 2, colour 4, size 1
+constexpr int kFloatsPerParticleVertex = 11;  // position 3, uv 2, colour 4, size 1, streak 1
+constexpr float kMinStreakPixels = 1.5f;      // narrower streaks would break up into dots
 constexpr int kMaxDrawLights = 16;            // the lit shader's arrays
 constexpr GLint kShadowUnit = 2;              // texture units: 0 material, 1 scene depth, 2 shadow map
 
@@ -69,12 +70,13 @@ void setColor3(GLint at, const Color& c, float scale = 1) {
     glUniform3f(at, c.r * scale, c.g * scale, c.b * scale);
 }
 
-// Interleaved float attributes 0..3 of the bound buffer, with the given component counts.
-void floatAttributes(const int (&sizes)[4]) {
+// Interleaved float attributes 0..N-1 of the bound buffer, with the given component counts.
+template <std::size_t N>
+void floatAttributes(const int (&sizes)[N]) {
     GLsizei stride = 0;
     for (int n : sizes) stride += n * static_cast<GLsizei>(sizeof(float));
     std::size_t offset = 0;
-    for (GLuint a = 0; a < 4; ++a) {
+    for (GLuint a = 0; a < N; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offset * sizeof(float)));
@@ -161,7 +163,7 @@ void GlRenderer::Impl::init() {
     glGenBuffers(1, &particleVbo);
     glBindVertexArray(particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    floatAttributes({3, 2, 4, 1});
+    floatAttributes({3, 2, 4, 1, 1});
 
     glGenVertexArrays(1, &uiVao);
     glGenBuffers(1, &uiVbo);
@@ -381,11 +383,13 @@ void GlRenderer::Impl::drawView(const RenderFrame& frame, const CameraView& view
     const Mat4 viewProj = view.projection * view.view;
     glUniformMatrix4fv(lit.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     const Vec3 sunDir = s.sun.direction();
+    const RenderSettings::Light sceneLight = s.light();
     glUniform3f(lit.at("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    setColor3(lit.at("uSunColor"), s.sun.color, s.sun.intensity);
+    setColor3(lit.at("uSunColor"), sceneLight.sun);
     setColor3(lit.at("uAmbient"), s.ambient);
     glUniform1i(lit.at("uFog"), s.fog.enabled ? 1 : 0);
-    setColor3(lit.at("uFogColor"), s.fog.color);
+    setColor3(lit.at("uFogColor"), sceneLight.fog);
+    setColor3(lit.at("uSkyReflect"), s.sky.horizon);
     glUniform2f(lit.at("uFogRange"), s.fog.start, s.fog.end);
     glUniform3f(lit.at("uEye"), view.position.x, view.position.y, view.position.z);
     glUniform1i(lit.at("uTexture"), 0);
@@ -412,6 +416,7 @@ void GlRenderer::Impl::drawView(const RenderFrame& frame, const CameraView& view
         setColor3(lit.at("uEmissive"), mat.emissive, mat.nightEmissive ? s.nightLights : 1.0f);
         glUniform1i(lit.at("uVertexAlpha"), mat.vertexAlpha ? 1 : 0);
         glUniform1i(lit.at("uVertexColor"), mat.vertexColor ? 1 : 0);
+        glUniform1f(lit.at("uWet"), mat.wettable ? s.wetness : 0.0f);
         setLights(frame, b, currentLights);
         glUniform1i(lit.at("uHasTexture"), mat.texture.empty() ? 0 : 1);
         glBindTexture(GL_TEXTURE_2D, mat.texture.empty() ? whiteTexture : texture(mat.texture));
@@ -547,15 +552,38 @@ void GlRenderer::Impl::drawParticles(const RenderFrame& frame, const CameraView&
     // Camera-facing quads: the view matrix's first two rows are the camera's right and up in world space.
     const Vec3 right(view.view[0][0], view.view[1][0], view.view[2][0]);
     const Vec3 up(view.view[0][1], view.view[1][1], view.view[2][1]);
+    // Metres one pixel spans per metre of distance.
+    const float pixelPerMetre =
+        2.0f / (std::max(view.projection[1][1], 1e-6f) * std::max(view.viewport[3], 1));
     std::vector<float> data;
     data.reserve(frame.particles.size() * 6 * kFloatsPerParticleVertex);
     const Vec2 corners[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-    for (const auto& [distance, p] : order)
-        for (const Vec2& c : corners) {
-            const Vec3 pos = p->position + (right * (c.x - 0.5f) + up * (c.y - 0.5f)) * p->size;
-            data.insert(data.end(), {pos.x, pos.y, pos.z, c.x, c.y, p->color.r, p->color.g, p->color.b,
-                                     p->color.a, p->size});
+    for (const auto& [distance, p] : order) {
+        const float length = glm::length(p->streak);
+        if (length <= 0) {
+            for (const Vec2& c : corners) {
+                const Vec3 pos = p->position + (right * (c.x - 0.5f) + up * (c.y - 0.5f)) * p->size;
+                data.insert(data.end(), {pos.x, pos.y, pos.z, c.x, c.y, p->color.r, p->color.g, p->color.b,
+                                         p->color.a, p->size, 0.0f});
+            }
+            continue;
         }
+        // A streak: a quad along its motion, turned about that line to face the camera, at least a
+        // pixel or so wide; one widened to that is fainter by as much.
+        const Vec3 along = p->streak / length;
+        const Vec3 toCamera = view.position - p->position;
+        Vec3 across = glm::cross(along, toCamera);
+        const float acrossLength = glm::length(across);
+        across = acrossLength > 1e-6f ? across / acrossLength : right;
+        const float minWidth = kMinStreakPixels * pixelPerMetre * std::sqrt(std::max(distance, 0.0f));
+        const float width = std::max(p->size, minWidth);
+        const float alpha = p->color.a * p->size / width;
+        for (const Vec2& c : corners) {
+            const Vec3 pos = p->position + across * ((c.x - 0.5f) * width) + p->streak * (c.y - 0.5f);
+            data.insert(data.end(), {pos.x, pos.y, pos.z, c.x, c.y, p->color.r, p->color.g, p->color.b, alpha,
+                                     width, 1.0f});
+        }
+    }
     copySceneDepth(view, frame.width, frame.height);
     glUseProgram(particles.id);
     const Mat4 viewProj = view.projection * view.view;

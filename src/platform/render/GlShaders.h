@@ -55,7 +55,30 @@ uniform mat4 uShadowMatrix;    // world to the map's clip space
 uniform float uShadowTexel;    // metres a texel spans
 uniform float uShadowDistance; // metres from the eye where shadows end
 uniform float uShadowStrength;
+uniform float uWet;            // 0..1: how wet this surface is (rain on a wettable material)
+uniform vec3 uSkyReflect;      // what a wet surface mirrors at a grazing angle
 out vec4 fragColor;
+float hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Smooth value noise, 0..1 with features one unit across.
+float noise2(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    float low = mix(hash2(i), hash2(i + vec2(1, 0)), f.x);
+    float high = mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x);
+    return mix(low, high, f.y);
+}
+// A light mirrored in a wet surface: rippled water smears it into a streak towards the eye, narrow
+// sideways and long in depth. 1 where the mirror image is, falling off around it.
+float glint(vec3 toLight, vec3 n, vec3 toEye) {
+    vec3 d = toLight - reflect(-toEye, n);
+    vec3 side = cross(n, toEye);
+    float s = length(side);
+    side = s > 1e-4 ? side / s : vec3(1, 0, 0);
+    float across = dot(d, side) / 0.045;
+    float along = length(d - side * dot(d, side)) / 0.45;
+    return exp(-across * across - along * along);
+}
 // Share of the sun's light that reaches this point: 1 in the open, 0 in full shadow.
 float sunShadow(vec3 n, float facing) {
     if (uShadows == 0 || facing <= 0.0) return 1.0;
@@ -89,7 +112,18 @@ void main() {
     if (uVertexColor == 1) base.rgb *= vColor.rgb;
     vec3 n = normalize(vNormal);
     float facing = dot(n, -uSunDir);
-    vec3 light = uAmbient + uSunColor * max(facing, 0.0) * sunShadow(n, facing);
+    float shadow = sunShadow(n, facing);
+    vec3 light = uAmbient + uSunColor * max(facing, 0.0) * shadow;
+    // Water stands on what faces up, more in some places (puddles) than others.
+    float wet = 0.0;
+    vec3 toEye = vec3(0.0);
+    vec3 sheen = vec3(0.0);
+    if (uWet > 0.0) {
+        float puddles = smoothstep(0.3, 0.7, noise2(vWorld.xz * 0.3));
+        wet = uWet * smoothstep(0.6, 0.9, n.y) * mix(0.55, 1.0, puddles);
+        toEye = normalize(uEye - vWorld);
+        sheen = uSunColor * shadow * glint(-uSunDir, n, toEye);
+    }
     for (int i = 0; i < uLightCount; ++i) {
         vec3 d = uLightPos[i].xyz - vWorld;
         float dist = length(d);
@@ -102,8 +136,19 @@ void main() {
         float edge = uLightColor[i].w;
         if (edge > -1.0) cone = smoothstep(edge, mix(edge, 1.0, 0.2), dot(-l, uLightDir[i]));
         light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * cone;
+        if (wet > 0.0) {
+            // A mirror image is seen from further away than the light reaches.
+            float far = x * 0.5;
+            float reach = clamp(1.0 - far * far * far * far, 0.0, 1.0);
+            sheen += uLightColor[i].rgb * reach * reach * cone * glint(l, n, toEye);
+        }
     }
+    if (wet > 0.0) base.rgb *= 1.0 - 0.5 * wet;
     vec3 c = base.rgb * light + uEmissive;
+    if (wet > 0.0) {
+        float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, toEye), 0.0), 5.0);
+        c += wet * (0.25 * sheen + uSkyReflect * fresnel);
+    }
     if (uFog == 1) {
         float f = clamp((length(vWorld - uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
         c = mix(c, uFogColor, f);
@@ -167,13 +212,16 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aSize;
+layout(location = 4) in float aStreak;  // 1: a streak, 0: a round puff
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 out float vDistance;  // metres in front of the camera
 out float vSoftness;  // metres
+out float vStreak;
 void main() {
     vUv = aUv;
+    vStreak = aStreak;
     vColor = aColor;
     gl_Position = uViewProj * vec4(aPos, 1.0);
     vDistance = gl_Position.w;
@@ -188,6 +236,7 @@ in vec2 vUv;
 in vec4 vColor;
 in float vDistance;
 in float vSoftness;
+in float vStreak;
 uniform sampler2D uDepth;  // the scene's depth, window sized
 uniform vec2 uDepthToDistance;  // the projection's [2][2] and [3][2]
 out vec4 fragColor;
@@ -196,7 +245,13 @@ void main() {
     float depth = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
     float scene = uDepthToDistance.y / (depth * 2.0 - 1.0 + uDepthToDistance.x);
     float soft = depth >= 1.0 ? 1.0 : clamp((scene - vDistance) / vSoftness, 0.0, 1.0);
-    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.5, 1.0, r)) * soft);
+    // A streak is soft across and tapers at both ends (u across, v along it); one passing right by
+    // the camera would fill the view, so it fades out close up.
+    float shape = vStreak > 0.5 ? (1.0 - smoothstep(0.2, 1.0, abs(vUv.x * 2.0 - 1.0))) *
+                                      smoothstep(0.0, 0.3, vUv.y) * smoothstep(0.0, 0.3, 1.0 - vUv.y) *
+                                      smoothstep(0.5, 2.5, vDistance)
+                                : 1.0 - smoothstep(0.5, 1.0, r);
+    fragColor = vec4(vColor.rgb, vColor.a * shape * soft);
 }
 )";
 

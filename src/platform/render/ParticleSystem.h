@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <vector>
 
-// Emits round, camera-facing particles from its object in a cone around its +z axis. Simulated on
-// the frame clock, so a time scale of 0 freezes it; simulated and counted headless too.
+// Emits camera-facing particles: round puffs, or streaks stretched along their motion (rain). They
+// are born at its object and fly out in a cone around its +z axis, or anywhere in a box around it,
+// flying along `direction`; a box may keep its particles around a moving emitter (rain that follows
+// the camera). Simulated on the frame clock, so a time scale of 0 freezes it; simulated and counted
+// headless too.
 class ParticleSystem : public Behaviour {
 public:
     enum class SimulationSpace { Local, World };
+    enum class Shape { Cone, Box };
+    enum class RenderMode { Billboard, Stretched };
     struct Particle {
         Vec3 position;  // world or local metres, as `simulationSpace` says
         Vec3 velocity;  // metres per second
@@ -30,6 +35,18 @@ public:
     int maxParticles = 500;
     SimulationSpace simulationSpace = SimulationSpace::World;
     bool playOnAwake = true;
+    Shape shape = Shape::Cone;
+    // Box: its size and its centre from the object, along the world axes in World space (so a turning
+    // camera keeps rain falling straight) and along the object's in Local space. Particles start along
+    // `direction` (the same axes), spread by `spreadAngle`.
+    Vec3 boxSize{10, 10, 10};
+    Vec3 boxOffset{0, 0, 0};
+    Vec3 direction{0, -1, 0};
+    // Box: a particle that leaves the box comes back in at its opposite side. In World space the box
+    // is around the emitter's present place, so it stays full wherever the emitter goes.
+    bool wrap = false;
+    RenderMode renderMode = RenderMode::Billboard;
+    float lengthScale = 0.05f;  // Stretched: a streak is as long as this many seconds of its motion
 
     void describe(Fields& f) override;
     void awake() override;
@@ -50,10 +67,14 @@ public:
     int particleCount() const { return static_cast<int>(particles_.size()); }
     // Particle position in world space.
     Vec3 worldPosition(const Particle& p) const;
+    // A streak's extent in world metres, from its tail to its head (zero for a round particle).
+    Vec3 worldStreak(const Particle& p) const;
 
 private:
     float random01();
+    Vec3 coneDirection(float spreadDegrees);
     void emitOne();
+    void wrapIntoBox();
 
     std::vector<Particle> particles_;
     bool playing_ = false;
@@ -63,5 +84,15 @@ private:
 
 inline const std::vector<std::string>& enumNames(ParticleSystem::SimulationSpace) {
     static const std::vector<std::string> names{"Local", "World"};
+    return names;
+}
+
+inline const std::vector<std::string>& enumNames(ParticleSystem::Shape) {
+    static const std::vector<std::string> names{"Cone", "Box"};
+    return names;
+}
+
+inline const std::vector<std::string>& enumNames(ParticleSystem::RenderMode) {
+    static const std::vector<std::string> names{"Billboard", "Stretched"};
     return names;
 }

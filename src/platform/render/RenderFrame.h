@@ -33,9 +33,10 @@ struct LightData {
 };
 
 struct ParticleSprite {
-    Vec3 position;  // world metres
-    float size = 0;
+    Vec3 position;   // world metres
+    float size = 0;  // across
     Color color;
+    Vec3 streak{0, 0, 0};  // a streak's extent from tail to head, world metres; zero: a round puff
 };
 
 // One camera's part of the frame.

@@ -43,9 +43,23 @@ struct RenderSettings {
     // How brightly materials marked `nightEmissive` (lit windows, lamp heads) glow: 0 by day, 1 at
     // night. Game code sets it when it switches the scene to night.
     float nightLights = 0;
+    // How wet the surfaces of materials marked `wettable` are (rain): 0 dry, 1 soaked: darker, with
+    // the sky and the lights shining in them.
+    float wetness = 0;
+
+    // The light a frame is drawn with: the sun and fog as the sky tints them.
+    struct Light {
+        Color sun;  // colour times intensity
+        Color fog;
+    };
+    Light light() const {
+        return {{sun.color.r * sun.intensity * sky.sunTint.r, sun.color.g * sun.intensity * sky.sunTint.g,
+                 sun.color.b * sun.intensity * sky.sunTint.b, 1},
+                {fog.color.r * sky.fogTint.r, fog.color.g * sky.fogTint.g, fog.color.b * sky.fogTint.b, 1}};
+    }
 
     void describe(Fields& f) {
         f("ambient", ambient)("sun", sun)("fog", fog)("sky", sky)("shadows", shadows)(
-            "nightLights", nightLights, Limit::range(0, 1));
+            "nightLights", nightLights, Limit::range(0, 1))("wetness", wetness, Limit::range(0, 1));
     }
 };

@@ -35,7 +35,8 @@ std::size_t RenderSystem::MaterialHash::operator()(const Material& m) const {
     std::size_t h = std::hash<std::string>()(m.texture);
     for (float f : {m.color.r, m.color.g, m.color.b, m.color.a, m.emissive.r, m.emissive.g, m.emissive.b})
         h = h * 1000003u ^ std::hash<float>()(f);
-    return h * 31u + (m.vertexAlpha ? 1u : 0u) + (m.vertexColor ? 2u : 0u) + (m.nightEmissive ? 4u : 0u);
+    return h * 31u + (m.vertexAlpha ? 1u : 0u) + (m.vertexColor ? 2u : 0u) + (m.nightEmissive ? 4u : 0u) +
+           (m.wettable ? 8u : 0u);
 }
 
 RenderSystem::RenderSystem(Runtime& runtime, std::unique_ptr<RenderBackend> backend)
@@ -243,6 +244,16 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
         if (c->isActiveAndEnabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Every view clears its part of the window, so a camera that fills the window hides the cameras
+    // drawn before it: those are not culled or drawn at all (a cut-scene camera over the riding
+    // camera costs one view, and the shadows fit the view that is seen).
+    for (std::size_t i = cameras.size(); i-- > 1;) {
+        const Vec4& r = cameras[i]->rect;
+        if (r.x <= 0 && r.y <= 0 && r.x + r.z >= 1 && r.y + r.w >= 1) {
+            cameras.erase(cameras.begin(), cameras.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
     const Vec2 screen(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
     for (Camera* c : cameras) {
         frame_.views.emplace_back();
@@ -265,7 +276,7 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
                 for (const ParticleSystem::Particle& q : p->particles()) {
                     Color c = q.color;
                     c.a *= 1 - q.age / q.lifetime;  // fades out over its life
-                    frame_.particles.push_back({p->worldPosition(q), q.size, c});
+                    frame_.particles.push_back({p->worldPosition(q), q.size, c, p->worldStreak(q)});
                 }
         if (ui_) frame_.ui = &ui_->buildUiDrawList(screen);
         addShadowPass();

@@ -7,7 +7,9 @@
 #include <vector>
 
 // A procedural sky: a gradient from the ground through the horizon to the zenith, a sun disc, and
-// stars at night. Scene data names a kind and may change any colour of it.
+// stars at night. It also sets how its sun (or moon) lights the scene and how the fog looks against
+// it, as tints of the scene's own sun and fog, so that changing the sky changes the whole look. Scene
+// data names a kind and may change any colour of it.
 struct SkyMaterial {
     enum class Kind { Day, Night };
     Kind kind = Kind::Day;
@@ -15,8 +17,10 @@ struct SkyMaterial {
     Color horizon{0.72f, 0.84f, 0.96f, 1};
     Color ground{0.36f, 0.34f, 0.32f, 1};
     Color sunColor{1.0f, 0.95f, 0.8f, 1};
-    float sunSize = 0.03f;  // radians of the disc's radius
-    float stars = 0;        // 0..1 density
+    float sunSize = 0.03f;           // radians of the disc's radius
+    float stars = 0;                 // 0..1 density
+    Color sunTint = Color::white();  // multiplies the scene's sun light (colour times intensity)
+    Color fogTint = Color::white();  // multiplies the scene's fog colour
 
     static SkyMaterial day() { return {}; }
     static SkyMaterial night() {
@@ -28,12 +32,15 @@ struct SkyMaterial {
         s.sunColor = {0.8f, 0.85f, 1.0f, 1};  // the moon
         s.sunSize = 0.02f;
         s.stars = 0.6f;
+        // Moonlight: a fraction of the sun, cooler; the fog fades into the dark horizon.
+        s.sunTint = {0.08f, 0.095f, 0.14f, 1};
+        s.fogTint = {0.1f, 0.12f, 0.19f, 1};
         return s;
     }
     bool operator==(const SkyMaterial&) const = default;
     void describe(Fields& f) {
         f("kind", kind)("zenith", zenith)("horizon", horizon)("ground", ground)("sunColor", sunColor)(
-            "sunSize", sunSize)("stars", stars);
+            "sunSize", sunSize)("stars", stars)("sunTint", sunTint)("fogTint", fogTint);
     }
 };
 

@@ -1,0 +1,6 @@
+#pragma once
+
+class ComponentRegistry;
+
+// "Animation".
+void registerAnimTypes(ComponentRegistry& registry);

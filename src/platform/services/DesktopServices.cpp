@@ -1,0 +1,32 @@
+#include "platform/services/DesktopServices.h"
+
+#include "platform/core/Runtime.h"
+#include "platform/services/DesktopApplication.h"
+#include "platform/services/JsonLinesAnalytics.h"
+#include "platform/services/JsonPhraseTable.h"
+#include "platform/ui/UiSystem.h"
+
+void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options) {
+    const Assets& assets = runtime.assets();
+    const std::filesystem::path phraseFile =
+        options.phraseFile.empty() ? assets.root() / "i18n" / "phrases.json" : options.phraseFile;
+    auto phrases = JsonPhraseTable::fromFile(phraseFile, assets.displayPath(phraseFile));
+    if (UiSystem* ui = runtime.system<UiSystem>()) {
+        // Texts without a language of their own are shaped in the player's language.
+        phrases->languageChanged = [ui](const std::string& name) { ui->setLanguage(name); };
+    }
+    runtime.addSystem<PhraseTable>(std::move(phrases));
+
+    HouseAdsOptions ads;
+    ads.adFreeKey = options.adFreeKey;
+    ads.rewardedSeconds = options.rewardedSeconds;
+    ads.rewardedCooldownSeconds = options.rewardedCooldownSeconds;
+    ads.closeDelaySeconds = options.interstitialCloseSeconds;
+    ads.drawn = !options.headless;
+    ads.cards = options.adCards;
+    runtime.addSystem<AdService>(std::make_unique<HouseAds>(runtime, std::move(ads)));
+
+    runtime.addSystem<Analytics>(
+        std::make_unique<JsonLinesAnalytics>(runtime.prefs(), options.dataDir, options.consentKey));
+    runtime.addSystem<Application>(std::make_unique<DesktopApplication>(options.targetFrameRate));
+}

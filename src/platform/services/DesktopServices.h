@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/services/HouseAds.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class Runtime;
+
+// How the desktop services are set up for a run of the game.
+struct DesktopServiceOptions {
+    // Where analytics.jsonl is written; empty: nowhere (one line says so at the first event).
+    std::filesystem::path dataDir;
+    // The phrase file; empty: i18n/phrases.json in the content folder.
+    std::filesystem::path phraseFile;
+    std::string adFreeKey = "RemoveAds";      // store key: 1 shows no interstitial and no banner
+    std::string consentKey = "ConsentValue";  // store key: 1 (declined) writes no analytics
+    float rewardedSeconds = 5;                // real seconds a rewarded video runs
+    float rewardedCooldownSeconds = 0;        // real seconds after a video before the next is ready
+    float interstitialCloseSeconds = 2;       // real seconds before an interstitial can be closed
+    bool headless = true;                     // ads run their logic without drawing anything
+    std::vector<HouseAdCard> adCards;         // what the house ads advertise; empty: a plain card
+    int targetFrameRate = 60;
+};
+
+// Adds the phrase table, the house ads, the analytics and the application to the runtime under their
+// interface types (PhraseTable, AdService, Analytics, Application). Call after the platform systems:
+// the phrase table hands its language to the UI, if there is one.
+void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options);

@@ -1,0 +1,187 @@
+#include "platform/services/HouseAds.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/HouseAdsView.h"
+#include "platform/services/KeyValueStore.h"
+#include "platform/services/PhraseTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const HouseAdCard& plainCard() {
+    static const HouseAdCard card{"Advertisement", "", {0.16f, 0.42f, 0.78f, 1}};
+    return card;
+}
+
+const char* sideName(AdService::BannerSide side) {
+    return side == AdService::BannerSide::Right ? "right" : "left";
+}
+
+}  // namespace
+
+HouseAds::HouseAds(Runtime& runtime, HouseAdsOptions options)
+    : runtime_(runtime), options_(std::move(options)) {
+    if (options_.drawn)
+        view_ = std::make_unique<HouseAdsView>(runtime_.scene(), [this] { closeInterstitial(); });
+}
+
+HouseAds::~HouseAds() = default;
+
+void HouseAds::start(bool consent) {
+    consent_ = consent;
+    const bool first = !started_;
+    started_ = true;
+    Log::info("ads: started ({})", consent ? "personalised with consent" : "without consent");
+    if (first) initialised.raise();
+}
+
+bool HouseAds::adFree() const { return runtime_.prefs().getInt(options_.adFreeKey, 0) == 1; }
+
+double HouseAds::now() const { return runtime_.clock().unscaledTimeExact(); }
+
+const HouseAdCard& HouseAds::nextCard() {
+    if (options_.cards.empty()) return plainCard();
+    return options_.cards[cardIndex_++ % options_.cards.size()];
+}
+
+std::string HouseAds::phrase(const std::string& key) const {
+    const PhraseTable* phrases = runtime_.system<PhraseTable>();
+    return phrases ? phrases->translate(key) : key;
+}
+
+void HouseAds::showInterstitial(int placement) {
+    if (adFree()) {
+        Log::info("ads: skipped, ad-free (interstitial, placement {})", placement);
+        return;
+    }
+    if (interstitialShown_) {
+        Log::info("ads: interstitial for placement {} not shown, one is up already", placement);
+        return;
+    }
+    Log::info("ads: interstitial at placement {}", placement);
+    interstitialShown_ = true;
+    interstitialPlacement_ = placement;
+    interstitialSince_ = now();
+    interstitialCard_ = nextCard();
+    refreshView();
+}
+
+bool HouseAds::interstitialClosable() const {
+    return interstitialShown_ && now() - interstitialSince_ >= options_.closeDelaySeconds;
+}
+
+bool HouseAds::closeInterstitial() {
+    if (!interstitialClosable()) return false;
+    interstitialShown_ = false;
+    Log::info("ads: interstitial closed");
+    refreshView();
+    return true;
+}
+
+void HouseAds::showBigBanner(BannerSide side) {
+    if (adFree()) {
+        Log::info("ads: skipped, ad-free (big banner)");
+        return;
+    }
+    if (bannerShown_ && bannerSide_ == side) {
+        Log::info("ads: big banner on the {} (shown already)", sideName(side));
+        return;
+    }
+    Log::info("ads: big banner on the {}", sideName(side));
+    if (!bannerShown_) bannerCard_ = nextCard();
+    bannerShown_ = true;
+    bannerSide_ = side;
+    refreshView();
+}
+
+void HouseAds::hideBigBanner() {
+    if (!bannerShown_) {
+        Log::info("ads: big banner hidden (none was shown)");
+        return;
+    }
+    bannerShown_ = false;
+    Log::info("ads: big banner hidden");
+    refreshView();
+}
+
+bool HouseAds::rewardedVideoReady() const { return !videoPlaying_ && now() >= nextVideoAt_; }
+
+float HouseAds::rewardedSecondsLeft() const {
+    return videoPlaying_ ? static_cast<float>(std::max(0.0, videoEndsAt_ - now())) : 0.0f;
+}
+
+void HouseAds::showRewardedVideo(int placement) {
+    if (videoPlaying_) {
+        Log::info("ads: rewarded video for placement {} not shown, one is playing", placement);
+        return;
+    }
+    if (!rewardedVideoReady()) {
+        Log::info("ads: no rewarded video ready (placement {})", placement);
+        showMessage(phrase(kNoVideoMessage));
+        return;
+    }
+    Log::info("ads: rewarded video at placement {}", placement);
+    videoPlaying_ = true;
+    videoEndsAt_ = now() + std::max(0.0f, options_.rewardedSeconds);
+    refreshView();
+}
+
+void HouseAds::showMessage(const std::string& text) {
+    messageShown_ = true;
+    message_ = text;
+    messageEndsAt_ = now() + options_.messageSeconds;
+    refreshView();
+}
+
+void HouseAds::endFrame() {
+    const double t = now();
+    bool changed = false;
+    if (messageShown_ && t >= messageEndsAt_) {
+        messageShown_ = false;
+        changed = true;
+    }
+    // Headless, no one is there to press close: it goes as soon as it could be closed.
+    if (!options_.drawn && interstitialClosable()) closeInterstitial();
+    const bool videoEnded = videoPlaying_ && t >= videoEndsAt_;
+    if (videoEnded) {
+        videoPlaying_ = false;
+        nextVideoAt_ = t + std::max(0.0f, options_.rewardedCooldownSeconds);
+        Log::info("ads: rewarded video watched to the end");
+    }
+    // The countdown and the close button's caption change every frame something is up.
+    if (changed || videoEnded || videoPlaying_ || interstitialShown_) refreshView();
+    if (videoEnded) rewardedVideoCompleted.raise();
+}
+
+void HouseAds::refreshView() {
+    if (!view_) return;
+    HouseAdsScreen s;
+    s.interstitial = interstitialShown_;
+    if (s.interstitial) {
+        s.interstitialTitle = phrase("Advertisement");
+        s.interstitialCard = interstitialCard_;
+        s.closable = interstitialClosable();
+        const double left = options_.closeDelaySeconds - (now() - interstitialSince_);
+        s.closeCaption = s.closable ? phrase("Close") : std::to_string(static_cast<int>(std::ceil(left)));
+    }
+    s.banner = bannerShown_;
+    if (s.banner) {
+        s.bannerRight = bannerSide_ == BannerSide::Right;
+        s.bannerTitle = phrase("Advertisement");
+        s.bannerCard = bannerCard_;
+    }
+    s.video = videoPlaying_;
+    if (s.video) {
+        s.videoTitle = phrase("Rewarded Video");
+        const double left = std::max(0.0, videoEndsAt_ - now());
+        s.videoCountdown = std::to_string(static_cast<int>(std::ceil(left)));
+        const double total = options_.rewardedSeconds;
+        s.videoProgress = total > 0 ? static_cast<float>(1.0 - left / total) : 1.0f;
+    }
+    s.message = messageShown_;
+    s.messageText = message_;
+    view_->show(s);
+}

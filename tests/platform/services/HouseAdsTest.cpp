@@ -1,0 +1,228 @@
+#include "platform/services/HouseAds.h"
+#include "platform/services/HouseAdsView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/window/Display.h"
+#include "support/SceneTestContext.h"
+#include "support/UiRaster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kScene = R"({"scene": "AdsTest", "objects": [{"id": "a", "name": "Thing"}]})";
+
+// A runtime with house ads (drawn unless asked otherwise) and a counter of completed videos.
+struct AdsRig {
+    SceneTestContext ctx;
+    HouseAds* ads = nullptr;
+    int completed = 0;
+
+    explicit AdsRig(bool drawn = true, float cooldown = 0) {
+        HouseAdsOptions options;
+        options.drawn = drawn;
+        options.rewardedCooldownSeconds = cooldown;
+        options.cards = {{"Ride at night", "A card", {0.9f, 0.3f, 0.1f, 1}}};
+        ads = static_cast<HouseAds*>(
+            &ctx.runtime().addSystem<AdService>(std::make_unique<HouseAds>(ctx.runtime(), options)));
+        ads->rewardedVideoCompleted.add([this] { ++completed; });
+        ctx.loadJson(kScene);
+        ctx.step();
+        // Ads count real time: a frozen simulation (pause, result panels) does not stop them.
+        ctx.runtime().clock().setTimeScale(0);
+    }
+    GameObject* widget(const char* name) const { return ctx.object(name); }
+    bool active(const char* name) const {
+        GameObject* o = widget(name);
+        return o && o->activeInHierarchy();
+    }
+};
+
+}  // namespace
+
+TEST(HouseAds, TheAdFreeKeyShowsNoInterstitialAndNoBanner) {
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "headless");
+        AdsRig rig(drawn);
+        rig.ctx.prefs().setInt("RemoveAds", 1);
+        LogCapture log;
+        rig.ads->showInterstitial(2);
+        rig.ads->showBigBanner(AdService::BannerSide::Right);
+        rig.ctx.step();
+        EXPECT_FALSE(rig.ads->interstitialShown());
+        EXPECT_FALSE(rig.ads->bigBannerShown());
+        EXPECT_EQ(rig.widget(HouseAdsView::kRootName), nullptr) << "nothing was built to be drawn";
+        EXPECT_TRUE(log.contains("ads: skipped, ad-free (interstitial, placement 2)"));
+        EXPECT_TRUE(log.contains("ads: skipped, ad-free (big banner)"));
+
+        // The same requests once the switch is off.
+        rig.ctx.prefs().setInt("RemoveAds", 0);
+        rig.ads->showInterstitial(2);
+        rig.ads->showBigBanner(AdService::BannerSide::Right);
+        EXPECT_TRUE(rig.ads->interstitialShown());
+        EXPECT_TRUE(rig.ads->bigBannerShown());
+        EXPECT_TRUE(log.contains("ads: interstitial at placement 2"));
+        EXPECT_EQ(rig.active("HouseAdInterstitial"), drawn);
+        EXPECT_EQ(rig.active("HouseAdBanner"), drawn);
+    }
+}
+
+TEST(HouseAds, AnInterstitialClosesOnlyAfterTwoRealSecondsAndStaysAcrossSceneLoads) {
+    AdsRig rig;
+    rig.ads->showInterstitial(3);
+    rig.ctx.step();
+    Button* close = rig.widget(HouseAdsView::kCloseButtonName)->getComponent<Button>();
+    ASSERT_TRUE(close);
+    EXPECT_FALSE(close->isInteractable());
+    EXPECT_EQ(close->gameObject().getComponentInChildren<Text>()->text, "2");
+
+    rig.ctx.loadJson(kScene);  // the game moved on under it
+    rig.ctx.runtime().clock().setTimeScale(0);
+    rig.ctx.stepSeconds(1.9f);
+    EXPECT_FALSE(rig.ads->closeInterstitial());
+    close->click();
+    EXPECT_TRUE(rig.active("HouseAdInterstitial")) << "the close button does nothing yet";
+
+    rig.ctx.stepSeconds(0.15f);
+    EXPECT_TRUE(close->isInteractable());
+    close->click();
+    rig.ctx.step();
+    EXPECT_FALSE(rig.ads->interstitialShown());
+    EXPECT_FALSE(rig.active("HouseAdInterstitial"));
+}
+
+TEST(HouseAds, HeadlessTheInterstitialGoesWhenItCouldBeClosed) {
+    AdsRig rig(false);
+    rig.ads->showInterstitial(2);
+    rig.ctx.stepSeconds(1.9f);
+    EXPECT_TRUE(rig.ads->interstitialShown());
+    rig.ctx.stepSeconds(0.15f);
+    EXPECT_FALSE(rig.ads->interstitialShown());
+}
+
+TEST(HouseAds, TheBigBannerIsDrawnOnItsSideUntilHidden) {
+    AdsRig rig;
+    Display& display = *rig.ctx.runtime().system<Display>();
+    display.width = 1920;
+    display.height = 1080;
+    UiSystem& ui = *rig.ctx.runtime().system<UiSystem>();
+    const Color background{0, 0, 0, 1};
+    const auto coverage = [&](int x0, int x1) {
+        UiRaster raster(1920, 1080, background);
+        raster.draw(ui.buildUiDrawList(display.size()));
+        if (const char* dir = std::getenv("VANTREL_UI_DUMP"))
+            raster.writePng(std::string(dir) + "/house_banner.png");
+        return raster.coverage(x0, 300, x1, 780);
+    };
+    struct Case {
+        AdService::BannerSide side;
+        int coveredX0, coveredX1, clearX0, clearX1;
+    } cases[] = {{AdService::BannerSide::Right, 1620, 1880, 40, 300},
+                 {AdService::BannerSide::Left, 40, 300, 1620, 1880}};
+    for (const Case& c : cases) {
+        rig.ads->showBigBanner(c.side);
+        rig.ctx.step();
+        EXPECT_GT(coverage(c.coveredX0, c.coveredX1), 0.9f);
+        EXPECT_LT(coverage(c.clearX0, c.clearX1), 0.01f);
+        EXPECT_LT(coverage(500, 1400), 0.01f) << "the middle of the screen stays free";
+    }
+    rig.ads->hideBigBanner();
+    rig.ctx.step();
+    EXPECT_FALSE(rig.ads->bigBannerShown());
+    EXPECT_LT(coverage(0, 1920), 0.01f);
+}
+
+TEST(HouseAds, ARewardedVideoCompletesOnceAfterItsCountdownAndNotBefore) {
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "headless");
+        AdsRig rig(drawn);
+        ASSERT_TRUE(rig.ads->rewardedVideoReady());
+        rig.ads->showRewardedVideo(4);
+        rig.ctx.step();
+        EXPECT_TRUE(rig.ads->rewardedVideoPlaying());
+        EXPECT_FALSE(rig.ads->rewardedVideoReady());
+        if (drawn) {
+            EXPECT_TRUE(rig.active("HouseAdVideo"));
+            EXPECT_EQ(rig.widget("Countdown")->getComponent<Text>()->text, "5");
+        }
+        rig.ctx.stepSeconds(4.85f);
+        EXPECT_EQ(rig.completed, 0);
+        if (drawn) {
+            EXPECT_EQ(rig.widget("Countdown")->getComponent<Text>()->text, "1");
+        }
+
+        rig.ctx.stepSeconds(0.2f);
+        EXPECT_EQ(rig.completed, 1);
+        EXPECT_FALSE(rig.ads->rewardedVideoPlaying());
+        EXPECT_FALSE(rig.active("HouseAdVideo"));
+        rig.ctx.stepSeconds(6);
+        EXPECT_EQ(rig.completed, 1);
+        EXPECT_TRUE(rig.ads->rewardedVideoReady()) << "no cool-down by default";
+    }
+}
+
+TEST(HouseAds, WithNoVideoReadyThePlayerSeesTheMessageForTwoSecondsAndNothingElse) {
+    AdsRig rig(true, 30);
+    rig.ads->showRewardedVideo(4);
+    rig.ctx.stepSeconds(5.1f);
+    ASSERT_EQ(rig.completed, 1);
+    ASSERT_FALSE(rig.ads->rewardedVideoReady()) << "cooling down";
+
+    LogCapture log;
+    rig.ads->showRewardedVideo(4);
+    rig.ctx.step();
+    EXPECT_FALSE(rig.ads->rewardedVideoPlaying());
+    EXPECT_FALSE(rig.active("HouseAdVideo"));
+    ASSERT_TRUE(rig.active("HouseAdMessage"));
+    EXPECT_EQ(rig.widget("HouseAdMessage")->getComponentInChildren<Text>()->text,
+              "No Video is Availble, Please Try Later.");
+    EXPECT_TRUE(log.contains("ads: no rewarded video ready (placement 4)"));
+    rig.ctx.stepSeconds(1.8f);
+    EXPECT_TRUE(rig.ads->messageShown());
+    rig.ctx.stepSeconds(0.3f);
+    EXPECT_FALSE(rig.ads->messageShown());
+    EXPECT_FALSE(rig.active("HouseAdMessage"));
+    rig.ctx.stepSeconds(10);
+    EXPECT_EQ(rig.completed, 1);
+
+    rig.ctx.stepSeconds(20);
+    EXPECT_TRUE(rig.ads->rewardedVideoReady()) << "ready again after the cool-down";
+}
+
+TEST(HouseAds, AVideoRequestedAgainWhilePlayingStillCompletesOnce) {
+    AdsRig rig;
+    rig.ads->showRewardedVideo(4);
+    rig.ctx.stepSeconds(2);
+    rig.ads->showRewardedVideo(4);
+    rig.ctx.stepSeconds(3.1f);
+    EXPECT_EQ(rig.completed, 1);
+    rig.ctx.stepSeconds(3);
+    EXPECT_EQ(rig.completed, 1);
+}
+
+TEST(HouseAds, StartingRaisesInitialisedOnce) {
+    AdsRig rig;
+    int raised = 0;
+    rig.ads->initialised.add([&] { ++raised; });
+    rig.ads->start(false);
+    rig.ads->start(true);
+    EXPECT_TRUE(rig.ads->started());
+    EXPECT_TRUE(rig.ads->consent());
+    EXPECT_EQ(raised, 1);
+}
+
+TEST(HouseAds, WidgetsGoWithTheServiceSoTheirButtonNeverCallsIntoIt) {
+    SceneTestContext ctx;
+    ctx.loadJson(kScene);
+    auto ads = std::make_unique<HouseAds>(ctx.runtime(), HouseAdsOptions{});
+    ads->showInterstitial(0);
+    ctx.step();
+    Ref<GameObject> root = ctx.object(HouseAdsView::kRootName)->ref();
+    ads.reset();
+    EXPECT_FALSE(root);
+    ctx.step();
+}
