@@ -15,18 +15,13 @@
 #include "platform/core/SceneError.h"
 #include "platform/services/Application.h"
 #include "platform/services/DataDirectory.h"
+#include "platform/services/DesktopServices.h"
 #include "platform/services/MemoryStore.h"
 #include "platform/services/SqliteStore.h"
 #include "platform/window/WindowPlacement.h"
 #include "state/Constant.h"
 
 #include <SDL.h>
-// The desktop services (phrase table, house ads, analytics, the application) join the game when their
-// branch is in; until then the game runs without them, as a test does.
-#if __has_include("platform/services/DesktopServices.h")
-#include "platform/services/DesktopServices.h"
-#define VANTREL_DESKTOP_SERVICES 1
-#endif
 
 #include <filesystem>
 #include <fstream>
@@ -143,12 +138,11 @@ int runApp(const Options& options) {
         Log::error("cannot open a window ({}); run with --headless on a machine without a display", error);
         return 1;
     }
-#ifdef VANTREL_DESKTOP_SERVICES
+    // The phrase table, the house ads, the analytics and the application, reached by their interfaces.
     DesktopServiceOptions services;
     services.dataDir = dataDir;
     services.headless = options.headless;
     addDesktopServices(runtime, services);
-#endif
 
     // The menu's level choice, made on the command line: read by the gameplay scene when it starts.
     if (options.level) Constant::levelControllerVar = *options.level;

@@ -96,7 +96,7 @@ void Autopilot::setUp() {
     if (!problems.empty())
         Log::info("autopilot: the road network has {} broken links, first: {}", problems.size(),
                   problems.front());
-    goals_ = findLevelGoals(runtime_.scene(), level_);
+    goals_ = findLevelGoals(runtime_.scene());
     std::string error;
     const std::optional<LevelTable> table = LevelTable::load(runtime_.assets(), error);
     const LevelSetup* setup = table ? table->find(level_) : nullptr;

@@ -2,7 +2,6 @@
 
 #include "level/ChargingPoint.h"
 #include "level/CollisionDetector.h"
-#include "level/LevelsManager.h"
 #include "level/ParkIt.h"
 #include "level/RepairPoint.h"
 #include "platform/core/GameObject.h"
@@ -44,62 +43,22 @@ void byComponent(const Scene& scene, GoalVolume::Kind kind, std::vector<GoalVolu
         if (auto v = volumeOf(c->gameObject(), kind)) out.push_back(*v);
 }
 
-void descendants(const GameObject& root, std::vector<const GameObject*>& out) {
-    for (const Transform* child : root.transform().children()) {
-        out.push_back(&child->gameObject());
-        descendants(child->gameObject(), out);
-    }
-}
-
 std::optional<GoalVolume> first(const std::vector<GoalVolume>& v) {
     if (v.empty()) return std::nullopt;
     return v.front();
-}
-
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-// A level object by its template root's name (levels may rename their no-touch volumes, "NoTouchPark").
-std::optional<GoalVolume::Kind> kindByName(const GameObject& o) {
-    const std::string& n = o.name();
-    if (n == "ParkingSpot") return GoalVolume::Kind::Spot;
-    if (n == "ChargingPoint") return GoalVolume::Kind::Charger;
-    if (n == "Garage") return GoalVolume::Kind::Garage;
-    if (startsWith(n, "NoTouch")) return GoalVolume::Kind::Zone;
-    return std::nullopt;
 }
 
 std::string idOf(const GameObject* o) { return o ? fmt::format("{}", static_cast<const void*>(o)) : ""; }
 
 }  // namespace
 
-LevelGoals findLevelGoals(const Scene& scene, int level) {
+LevelGoals findLevelGoals(const Scene& scene) {
     std::vector<GoalVolume> spots, chargers, garages, zones;
     byComponent<ParkIt>(scene, GoalVolume::Kind::Spot, spots);
     byComponent<ChargingPoint>(scene, GoalVolume::Kind::Charger, chargers);
     byComponent<RepairPoint>(scene, GoalVolume::Kind::Garage, garages);
     byComponent<CollisionDetector>(scene, GoalVolume::Kind::Zone, zones);
 
-    if (spots.empty() && chargers.empty() && garages.empty()) {
-        // Volumes that carry no level component yet: the template roots of the level's group.
-        const LevelsManager* manager = scene.findObjectOfType<LevelsManager>(true);
-        const GameObject* group = manager && level >= 0 && level < static_cast<int>(manager->level.size())
-                                      ? manager->level[static_cast<std::size_t>(level)].get()
-                                      : nullptr;
-        if (group && group->activeInHierarchy()) {
-            std::vector<const GameObject*> objects;
-            descendants(*group, objects);
-            for (const GameObject* o : objects) {
-                if (!o->activeInHierarchy()) continue;
-                const std::optional<GoalVolume::Kind> kind = kindByName(*o);
-                if (!kind) continue;
-                std::vector<GoalVolume>* list = *kind == GoalVolume::Kind::Spot      ? &spots
-                                                : *kind == GoalVolume::Kind::Charger ? &chargers
-                                                : *kind == GoalVolume::Kind::Garage  ? &garages
-                                                                                     : &zones;
-                if (auto v = volumeOf(*o, *kind)) list->push_back(*v);
-            }
-        }
-    }
     LevelGoals goals;
     goals.spot = first(spots);
     goals.charger = first(chargers);

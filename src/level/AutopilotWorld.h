@@ -32,10 +32,9 @@ struct LevelGoals {
     std::vector<GoalVolume> zones;
 };
 
-// Finds the active level's volumes: by their components (ParkIt, ChargingPoint, RepairPoint,
-// CollisionDetector) on objects shown now, else by the template root names under the level group that
-// LevelsManager shows.
-LevelGoals findLevelGoals(const Scene& scene, int level);
+// Finds the active level's volumes by their components (ParkIt, ChargingPoint, RepairPoint,
+// CollisionDetector) on the objects shown now: the other levels' groups are switched off.
+LevelGoals findLevelGoals(const Scene& scene);
 
 // The scene's road network (its Node and WaysControl components), linked the way traffic rides it.
 RoadGraph sceneRoadGraph(const Scene& scene, std::vector<std::string>& problems);

@@ -31,11 +31,6 @@ TEST_P(AutopilotEndToEnd, WinsTheLevelAndTheStoreHoldsItsReward) {
     EXPECT_EQ(run.output.find("entered the no-touch volume"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("backing out"), std::string::npos) << "the ride never got stuck\n"
                                                                  << run.output;
-    if (!levelLogicIn()) {
-        EXPECT_NE(run.output.find("autopilot: standing in the parking spot"), std::string::npos)
-            << run.output;
-        GTEST_SKIP() << "no ParkIt on the parking spot yet: the ride reached the spot, no result can come";
-    }
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::regex win(fmt::format("LevelComplete {} stars=3 coins=\\+150 time=[0-9]+\\.[0-9]\n", level));
     EXPECT_TRUE(std::regex_search(run.output, win)) << run.output;
@@ -59,7 +54,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutopilotEndToEnd, ::testing::Values(0, 1, 2, 3
 
 // The game's content with the level table changed: a level that cannot be won in time or on its charge.
 TEST(AutopilotEndToEndLoss, SaysWhyALevelWasLostAndExitsOne) {
-    if (!levelLogicIn()) GTEST_SKIP() << "no ParkIt on the parking spot yet: no level can end";
     TempFolder assets, data;
     ASSERT_FALSE(assets.path.empty() || data.path.empty());
     for (const auto& entry : fs::directory_iterator(VANTREL_ASSETS_DIR))

@@ -1,10 +1,7 @@
 #include "app/EndToEndSupport.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -17,22 +14,6 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
     std::error_code ec;
     if (!path.empty()) fs::remove_all(path, ec);
-}
-
-bool levelLogicIn() {
-    std::ifstream in(fs::path(VANTREL_ASSETS_DIR) / "templates" / "ParkingSpot.json");
-    const nlohmann::json spot = nlohmann::json::parse(in, nullptr, false);
-    bool found = false;
-    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
-        if (j.is_object()) {
-            if (j.value("type", "") == "ParkIt") found = true;
-            for (const auto& [key, value] : j.items()) walk(value);
-        } else if (j.is_array()) {
-            for (const auto& value : j) walk(value);
-        }
-    };
-    walk(spot);
-    return found;
 }
 
 std::string readFile(const fs::path& file) {

@@ -65,7 +65,6 @@ const Play kPlays[] = {
 };
 
 TEST(ScriptedPlayEndToEnd, TheScreenAnswersAScriptedFinger) {
-    if (!levelLogicIn()) GTEST_SKIP() << "no ParkIt on the parking spot yet: the gameplay screen is not in";
     for (const Play& play : kPlays) {
         SCOPED_TRACE(fmt::format("{} ({} s)", play.what, play.seconds));
         TempFolder dir;
