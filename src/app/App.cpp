@@ -4,13 +4,18 @@
 #include "bike/DriveDemo.h"
 #include "game/GameTypes.h"
 #include "game/SavingNotice.h"
+#include "level/Autopilot.h"
+#include "level/ScriptedInputRunner.h"
+#include "level/StateDump.h"
 #include "platform/PlatformSystems.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneError.h"
+#include "platform/services/Application.h"
 #include "platform/services/DataDirectory.h"
+#include "platform/services/DesktopServices.h"
 #include "platform/services/MemoryStore.h"
 #include "platform/services/SqliteStore.h"
 #include "platform/window/WindowPlacement.h"
@@ -28,8 +33,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
-constexpr float kLongestFrame = 0.1f;  // seconds; a longer stall (a breakpoint, a drag) is not simulated
-constexpr int kTargetFps = 60;
+constexpr float kLongestFrame = 0.1f;    // seconds; a longer stall (a breakpoint, a drag) is not simulated
+constexpr int kTargetFps = 60;           // until the game asks the application for another rate
 constexpr double kBackgroundWait = 0.1;  // seconds; a paused game still looks at its clock this often
 
 // The content folder next to the executable (build and install layouts) or in the working folder.
@@ -55,7 +60,7 @@ std::unique_ptr<KeyValueStore> openStore(const fs::path& dataDir) {
 // The log is a convenience for `vantrel prefs`: in a read-only folder it goes without, quietly.
 bool canAppend(const fs::path& file) { return static_cast<bool>(std::ofstream(file, std::ios::app)); }
 
-} // namespace
+}  // namespace
 
 int runApp(const Options& options) {
     if (!options.error.empty()) {
@@ -69,6 +74,17 @@ int runApp(const Options& options) {
     if (options.version) {
         std::cout << versionText();
         return 0;
+    }
+
+    // A script with a bad line stops the run before it starts, like a bad option.
+    std::optional<InputScript> script;
+    if (!options.script.empty()) {
+        std::string error;
+        script = loadInputScript(options.script, error);
+        if (!script) {
+            std::cerr << "vantrel: " << error << "\n";
+            return 2;
+        }
     }
 
     const fs::path dataDir = options.dataDir.empty() ? defaultDataDirectory() : fs::path(options.dataDir);
@@ -122,9 +138,17 @@ int runApp(const Options& options) {
         Log::error("cannot open a window ({}); run with --headless on a machine without a display", error);
         return 1;
     }
+    // The phrase table, the house ads, the analytics and the application, reached by their interfaces.
+    DesktopServiceOptions services;
+    services.dataDir = dataDir;
+    services.headless = options.headless;
+    addDesktopServices(runtime, services);
 
     // The menu's level choice, made on the command line: read by the gameplay scene when it starts.
     if (options.level) Constant::levelControllerVar = *options.level;
+    // The bike page's and the front page's choices, likewise.
+    if (options.bike) Constant::bikeIndex = *options.bike;
+    if (options.controlMode) Constant::ControlModeDecider = *options.controlMode;
     try {
         runtime.loadSceneNow(options.scene);
     } catch (const SceneError& e) {
@@ -140,8 +164,16 @@ int runApp(const Options& options) {
     long frames = 0;
     std::optional<DriveDemo> demo;
     if (options.driveDemo) demo.emplace(runtime);
+    std::optional<ScriptedInputRunner> scripted;
+    if (script) scripted.emplace(runtime, std::move(*script));
+    std::optional<Autopilot> autopilot;
+    if (options.autopilot) autopilot.emplace(runtime, *options.level);
+    // Script times count real frame time from the first scene's load, so that they run on while the
+    // simulation is paused (an objective panel waits for its click at time scale 0).
+    float sinceLoad = 0;
     float rideSeconds = 0;
-    while (!runtime.quitRequested() && (!options.frames || frames < *options.frames)) {
+    while (!runtime.quitRequested() && (!options.frames || frames < *options.frames) &&
+           !(autopilot && autopilot->finished())) {
         float dt = fixedFrame;
         if (!fixedFrames) {
             const Uint64 now = SDL_GetPerformanceCounter();
@@ -149,9 +181,13 @@ int runApp(const Options& options) {
             last = now;
         }
         if (demo) demo->beforeFrame(rideSeconds);
+        if (scripted) scripted->beforeFrame(sinceLoad);
+        if (autopilot) autopilot->beforeFrame();
         runtime.frame(dt);
         rideSeconds += dt;
+        sinceLoad += dt;
         if (demo) demo->afterFrame();
+        if (autopilot) autopilot->afterFrame();
         ++frames;
         if (runtime.paused() && runtime.waitForEvents(kBackgroundWait)) {
             last = SDL_GetPerformanceCounter();  // time asleep in the background is no frame's time
@@ -160,14 +196,19 @@ int runApp(const Options& options) {
         if (!options.headless) {
             // The platform's target rate: sleep off what is left of the frame.
             const double spent = (SDL_GetPerformanceCounter() - last) / ticks;
-            const double budget = 1.0 / kTargetFps;
+            const Application* app = runtime.system<Application>();
+            const int fps = app && app->targetFrameRate() > 0 ? app->targetFrameRate() : kTargetFps;
+            const double budget = 1.0 / fps;
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
     runtime.prefs().save();
     if (demo) std::cout << demo->summary() << std::endl;
-    if (!options.screenshot.empty() && !savePlatformScreenshot(runtime, platform, options.screenshot)) return 1;
+    if (options.dumpState) std::cout << stateDump(runtime.scene()).dump() << std::endl;
+    if (autopilot) std::cout << autopilot->resultLine() << std::endl;
+    if (!options.screenshot.empty() && !savePlatformScreenshot(runtime, platform, options.screenshot))
+        return 1;
     if (runtime.exitCode() != 0) return runtime.exitCode();
     Log::info("stopped after {} frames", frames);
-    return 0;
+    return autopilot ? autopilot->exitCode() : 0;
 }

@@ -42,6 +42,15 @@ std::string usageText() {
            "  --level L              the level index the gameplay scene sets up, 0 to " +
            std::to_string(Options::kLastLevel) +
            " (10 is the free ride)\n"
+           "  --bike B               the bike index, 0 to " +
+           std::to_string(Options::kLastBike) +
+           " (default 0)\n"
+           "  --control-mode M       the control mode: 0 on-screen buttons, 1 steering wheel, 2 tilt "
+           "(default 0)\n"
+           "  --autopilot            plays the --level as a player would; prints the result, exit 0 on a "
+           "win\n"
+           "  --script FILE          plays the timed input lines of FILE (seconds since the scene loaded)\n"
+           "  --dump-state           at exit, print the game state and the shown panels as JSON\n"
            "  --drive-demo           a scripted ride; prints its distance, top speed and top gear at exit\n"
            "  --version              print the version and exit\n"
            "  --help                 print this text and exit\n";
@@ -77,7 +86,7 @@ Options parseOptions(int argc, const char* const* argv) {
         } else if (a == "--assets") {
             if (auto* v = needValue(i, a)) o.assetsDir = *v;
         } else if (a == "--scene") {
-            if (auto* v = needValue(i, a)) o.scene = *v;
+            if (auto* v = needValue(i, a)) o.scene = *v, o.sceneGiven = true;
         } else if (a == "--frames") {
             long n = 0;
             if (auto* v = needValue(i, a)) {
@@ -112,6 +121,23 @@ Options parseOptions(int argc, const char* const* argv) {
                 else
                     o.level = static_cast<int>(n);
             }
+        } else if (a == "--bike" || a == "--control-mode") {
+            const bool bike = a == "--bike";
+            const int last = bike ? Options::kLastBike : Options::kLastControlMode;
+            long n = 0;
+            if (auto* v = needValue(i, a)) {
+                if (!parseLong(*v, n) || n < 0 || n > last)
+                    o.error = a + " needs " + (bike ? "a bike index" : "a control mode") + " from 0 to " +
+                              std::to_string(last) + ", got \"" + *v + "\"";
+                else
+                    (bike ? o.bike : o.controlMode) = static_cast<int>(n);
+            }
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--script") {
+            if (auto* v = needValue(i, a)) o.script = *v;
+        } else if (a == "--dump-state") {
+            o.dumpState = true;
         } else if (a == "--screenshot") {
             if (auto* v = needValue(i, a)) o.screenshot = *v;
         } else if (a == "--no-vsync") {
@@ -127,6 +153,16 @@ Options parseOptions(int argc, const char* const* argv) {
         } else {
             o.error = "unknown option \"" + a + "\"";
         }
+    }
+    if (o.error.empty() && o.autopilot && !o.prefsCommand) {
+        // The autopilot plays one level of the gameplay scene; which one must be said.
+        if (!o.level)
+            o.error = "--autopilot needs --level L";
+        else if (*o.level == Options::kLastLevel)
+            o.error = "--autopilot needs a level with a parking spot, 0 to " +
+                      std::to_string(Options::kLastLevel - 1) + ", got --level " + std::to_string(*o.level);
+        else if (!o.sceneGiven)
+            o.scene = Options::kGameplayScene;
     }
     return o;
 }

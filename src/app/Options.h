@@ -10,6 +10,7 @@ struct Options {
     std::string dataDir;
     std::string assetsDir;
     std::string scene = "Boot";
+    bool sceneGiven = false;         // --scene was on the command line
     std::optional<long> frames;      // quit after this many frames
     std::optional<float> frameTime;  // fixed seconds per frame; headless defaults to 1/60
     bool help = false;
@@ -23,8 +24,16 @@ struct Options {
     bool vsync = true;
     bool overlay = false;    // the developer overlay with its world views from the first frame
     bool driveDemo = false;  // a scripted ride; prints its distance, top speed and top gear at exit
-    static constexpr int kLastLevel = 10;  // level indices 0..9 and the free ride 10
-    std::optional<int> level;              // the level index the gameplay scene sets up
+    static constexpr int kLastLevel = 10;       // level indices 0..9 and the free ride 10
+    std::optional<int> level;                   // the level index the gameplay scene sets up
+    static constexpr int kLastBike = 4;         // bike indices 0..4
+    static constexpr int kLastControlMode = 2;  // 0 buttons, 1 steering wheel, 2 tilt
+    std::optional<int> bike;                    // the chosen bike, as the bike page would set it
+    std::optional<int> controlMode;             // the control mode, as the front page would set it
+    bool autopilot = false;  // plays the level given by --level; prints the result line at exit
+    std::string script;      // a file of timed input lines played during the run
+    bool dumpState = false;  // one JSON object of the game-wide state and the screen on stdout at exit
+    static constexpr const char* kGameplayScene = "SmallCity (Touch) 1";
 
     // `vantrel prefs ...`: the words after "prefs".
     bool prefsCommand = false;

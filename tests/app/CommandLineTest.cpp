@@ -110,6 +110,12 @@ TEST(CommandLine, AWrongValueIsACommandLineErrorInOneLineNamingTheOption) {
         {"--level 11", "--level"},       {"--level -1", "--level"},
         {"--level 2.5", "--level"},      {"--level ''", "--level"},
         {"--level", "--level"},          {"--level 99999999999", "--level"},
+        {"--bike 5", "--bike"},          {"--bike -1", "--bike"},
+        {"--bike ''", "--bike"},         {"--script ''", "--script"},
+        {"--control-mode 3", "--control-mode"},
+        {"--control-mode x", "--control-mode"},
+        {"--autopilot", "--autopilot"},
+        {"--autopilot --level 10", "--autopilot"},
     };
     for (const auto& [arguments, option] : cases) {
         SCOPED_TRACE(arguments);
@@ -145,7 +151,8 @@ TEST(CommandLine, VersionPrintsTheVersionAndHelpHasOneLineForEachOption) {
     const std::vector<std::string> lines = linesOf(help.output);
     for (const char* option :
          {"--headless", "--data-dir", "--scene", "--frames", "--frame-time", "--assets", "--width",
-          "--height", "--screenshot", "--no-vsync", "--level", "--drive-demo", "--version", "--help"}) {
+          "--height", "--screenshot", "--no-vsync", "--level", "--drive-demo", "--version", "--help",
+          "--bike", "--control-mode", "--autopilot", "--script", "--dump-state"}) {
         SCOPED_TRACE(option);
         const std::regex entry("  " + std::string(option) + "( [A-Z][A-Za-z.]*)? +[a-z].*");
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
