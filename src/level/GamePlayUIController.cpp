@@ -17,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "state/Constant.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -165,7 +166,16 @@ void GamePlayUIController::describe(Fields& f) {
         .handler("Update_Text", &G::Update_Text);
 }
 
-void GamePlayUIController::awake() { instance = Ref<GamePlayUIController>::of(this); }
+void GamePlayUIController::awake() {
+    instance = Ref<GamePlayUIController>::of(this);
+    // Before any start-up: the level group, the spawn point, the intro and the results all read the
+    // index, so an impossible one (an edited store, a script) becomes the first level for all of them.
+    if (Constant::levelControllerVar < 0 || Constant::levelControllerVar > kFreeRide) {
+        Log::error("GamePlayUIController: level index {} is outside 0..{}; the level is set up as level 0",
+                   Constant::levelControllerVar, kFreeRide);
+        Constant::levelControllerVar = 0;
+    }
+}
 
 void GamePlayUIController::start() {
     if (auto* app = runtime().system<Application>()) app->setTargetFrameRate(300);
@@ -191,12 +201,7 @@ void GamePlayUIController::start() {
 }
 
 void GamePlayUIController::setUpLevel() {
-    levelIndex_ = Constant::levelControllerVar;
-    if (levelIndex_ < 0 || levelIndex_ > kFreeRide) {
-        Log::error("GamePlayUIController: level index {} is outside 0..{}; the screen sets up level 0",
-                   levelIndex_, kFreeRide);
-        levelIndex_ = 0;
-    }
+    levelIndex_ = std::clamp(Constant::levelControllerVar, 0, kFreeRide);  // made sound at wake-up
 
     std::string error;
     const std::optional<LevelTable> table = LevelTable::load(runtime().assets(), error);

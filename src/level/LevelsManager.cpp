@@ -17,6 +17,9 @@ void LevelsManager::describe(Fields& f) { f("level", level); }
 
 void LevelsManager::start() {
     const int index = Constant::levelControllerVar;
+    if (index < 0 || index >= static_cast<int>(level.size()) || !level[static_cast<std::size_t>(index)])
+        Log::error("LevelsManager on '{}': no object group for level index {}; the level has no goals",
+                   gameObject().name(), index);
     setGroupActive(level, index, true);
     if (index > 0)
         setGroupActive(level, index - 1, false);

@@ -130,7 +130,7 @@ TEST_F(StartUp, LevelIndexOutsideTheLevelsIsSetUpAsTheFirstLevel) {
         EXPECT_NE(log.errors()[0].find(fmt::format("level index {} is outside 0..10", index)),
                   std::string::npos)
             << log.errors()[0];
-        EXPECT_EQ(Constant::levelControllerVar, index) << "the stored choice is left as it is";
+        EXPECT_EQ(Constant::levelControllerVar, 0) << "every component of the scene sets up the same level";
         EXPECT_EQ(Constant::timeIncrease, 43.0f);
         EXPECT_TRUE(Constant::time1);
         stepUntil(9.01f);

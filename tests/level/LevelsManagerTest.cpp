@@ -71,7 +71,10 @@ TEST_F(LevelsManagerStart, ShowsTheLevelsGroupHidesTheOneBeforeAndLogsTheIndex) 
         EXPECT_EQ(active(c.scene.size()), c.after);
         const std::string line = "GamePlay     " + std::to_string(c.index);
         EXPECT_NE(std::find(log.lines().begin(), log.lines().end(), line), log.lines().end());
-        EXPECT_TRUE(log.errors().empty());
+        // A level without its group cannot be won: that is worth an error line, and only then.
+        const bool missing = c.index >= static_cast<int>(c.scene.size()) ||
+                             !c.scene[static_cast<std::size_t>(c.index)].has_value();
+        EXPECT_EQ(log.errors().size(), missing ? 1u : 0u);
     }
 }
 
