@@ -12,10 +12,10 @@ class ChargingPoint : public Behaviour {
 public:
     Ref<GameObject> RechargingPoint, Battery_Particles, Charging_Waves, Battery_Point;
     std::vector<Ref<GameObject>> Boosters;  // hidden while charging, shown again when full
-    bool ikwari = true;   // charging has not started yet
-    bool kwari = true;    // the full battery has not been handled yet
-    bool control = false;  // charging now
-    Ref<GamePlayUIController> gpui;  // found at start-up
+    bool ikwari = true;                     // charging has not started yet
+    bool kwari = true;                      // the full battery has not been handled yet
+    bool control = false;                   // charging now
+    Ref<GamePlayUIController> gpui;         // found at start-up
 
     void describe(Fields& f) override;
     void start() override;

@@ -21,8 +21,8 @@ public:
     Ref<GameObject> Replay;
     Ref<GameObject> ReplayLevel10;  // restart shown in place of next/restart after the last level
     Ref<GameObject> star1, star2, star3;
-    Ref<GameObject> starparticles;  // not used
-    Ref<Text> scoreCoins;           // coins just earned
+    Ref<GameObject> starparticles;   // not used
+    Ref<Text> scoreCoins;            // coins just earned
     Ref<BikeControl> bikeContsroll;  // not used
     int a = 0;                       // stars of the last finish of the tenth level
 
