@@ -2,6 +2,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/services/DesktopApplication.h"
+#include "platform/services/HouseAdCards.h"
 #include "platform/services/JsonLinesAnalytics.h"
 #include "platform/services/JsonPhraseTable.h"
 #include "platform/ui/UiSystem.h"
@@ -23,7 +24,8 @@ void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options) 
     ads.rewardedCooldownSeconds = options.rewardedCooldownSeconds;
     ads.closeDelaySeconds = options.interstitialCloseSeconds;
     ads.drawn = !options.headless;
-    ads.cards = options.adCards;
+    ads.cards = options.adCards.empty() ? loadHouseAdCards(assets, assets.root() / "ads" / "cards.json")
+                                        : options.adCards;
     runtime.addSystem<AdService>(std::make_unique<HouseAds>(runtime, std::move(ads)));
 
     runtime.addSystem<Analytics>(

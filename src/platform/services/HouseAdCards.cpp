@@ -1,0 +1,57 @@
+#include "platform/services/HouseAdCards.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneError.h"
+
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+bool readColor(const nlohmann::json& j, Color& out) {
+    if (!j.is_string()) return false;
+    const std::string text = j.get<std::string>();
+    unsigned r = 0, g = 0, b = 0;
+    if (text.size() != 7 || std::sscanf(text.c_str(), "#%2x%2x%2x", &r, &g, &b) != 3) return false;
+    out = {r / 255.0f, g / 255.0f, b / 255.0f, 1};
+    return true;
+}
+
+}  // namespace
+
+std::vector<HouseAdCard> loadHouseAdCards(const Assets& assets, const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return {};
+    const std::string shown = assets.displayPath(file);
+    nlohmann::json data;
+    try {
+        data = assets.readJson(file);
+    } catch (const SceneError& e) {
+        Log::error("{}; the house ads show a plain card", e.what());
+        return {};
+    }
+    const auto cards = data.find("cards");
+    if (!data.is_object() || cards == data.end() || !cards->is_array()) {
+        Log::error("{}: no \"cards\" list; the house ads show a plain card", shown);
+        return {};
+    }
+    std::vector<HouseAdCard> out;
+    for (std::size_t i = 0; i < cards->size(); ++i) {
+        const nlohmann::json& c = (*cards)[i];
+        HouseAdCard card;
+        const bool good = c.is_object() && c.contains("headline") && c["headline"].is_string() &&
+                          (!c.contains("line") || c["line"].is_string()) &&
+                          (!c.contains("color") || readColor(c["color"], card.color));
+        if (!good) {
+            Log::error(
+                "{}: card {} needs a text \"headline\", an optional text \"line\" and an optional "
+                "\"color\" \"#rrggbb\"; it is left out",
+                shown, i);
+            continue;
+        }
+        card.headline = c["headline"].get<std::string>();
+        if (c.contains("line")) card.line = c["line"].get<std::string>();
+        out.push_back(std::move(card));
+    }
+    return out;
+}
