@@ -49,7 +49,7 @@ std::string usageText() {
            "(default 0)\n"
            "  --autopilot            plays the --level as a player would; prints the result, exit 0 on a "
            "win\n"
-           "  --script FILE          plays the timed input lines of FILE (seconds since the scene loaded)\n"
+           "  --script FILE          timed input lines, in unscaled seconds since the first load\n"
            "  --dump-state           at exit, print the game state and the shown panels as JSON\n"
            "  --drive-demo           a scripted ride; prints its distance, top speed and top gear at exit\n"
            "  --version              print the version and exit\n"
