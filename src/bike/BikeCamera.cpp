@@ -207,3 +207,10 @@ void BikeCamera::BikeHandBrake(bool HBrakeing) {
 void BikeCamera::BikeShift(bool Shifting) {
     if (BikeControl* b = followed()) b->shift = Shifting;
 }
+
+BikeControl* riddenBike(const Scene& scene) {
+    if (const BikeCamera* camera = scene.findObjectOfType<BikeCamera>())
+        if (const Transform* target = camera->target.get())
+            if (BikeControl* bike = target->gameObject().getComponent<BikeControl>()) return bike;
+    return scene.findObjectOfType<BikeControl>();
+}

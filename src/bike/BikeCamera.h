@@ -19,6 +19,11 @@ class TiltSource;
 // The riding camera: follows the bike from behind, pulls in at walls, widens with speed, offers the
 // bike's fixed viewpoints, looks at the rider after a crash, drives the dashboard, and hosts the
 // on-screen control operations and the steering-source copy.
+class Scene;
+
+// The bike being ridden: the one the scene's bike camera follows, else the scene's active bike.
+BikeControl* riddenBike(const Scene& scene);
+
 class BikeCamera : public Behaviour {
 public:
     struct BikeUIClass {

@@ -34,19 +34,11 @@ constexpr float kOffPath = 9;         // metres off the path that make the ride 
 constexpr float kChargeStall = 7;     // simulated seconds without the battery rising at a charger
 constexpr float kRepairWait = 14;     // simulated seconds a garage's repair takes at most
 constexpr float kNoResultWait = 10;   // simulated seconds standing in the spot with no result
-constexpr float kAfterResult = 1.5f;
-constexpr float kNoBikeWait = 10;  // real seconds a scene may take to show its bike  // real seconds to let
-                                   // the result finish (its delayed stop)
+constexpr float kAfterResult = 1.5f;  // real seconds to let the result finish (its delayed stop)
+constexpr float kNoBikeWait = 10;     // real seconds a scene may take to show its bike
 constexpr int kTapFinger = 870;
 constexpr float kTapInterval = 0.5f;  // real seconds between two taps
 constexpr const char* kCoinsKey = "CoinsController";
-
-template <class T>
-void collect(const GameObject& root, std::vector<T*>& out) {
-    if (!root.activeInHierarchy()) return;
-    for (T* c : root.getComponents<T>()) out.push_back(c);
-    for (const Transform* child : root.transform().children()) collect(child->gameObject(), out);
-}
 
 bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
 
@@ -131,9 +123,7 @@ bool Autopilot::tapButtonBinding(const GameObject& panel, const std::string& han
     // A tap needs a moment to land (the panel hides on the release); do not hammer the button.
     const float now = runtime_.clock().unscaledTime();
     if (now - lastTapAt_ < kTapInterval) return true;
-    std::vector<Button*> buttons;
-    collect(panel, buttons);
-    for (Button* b : buttons) {
+    for (Button* b : panel.getComponentsInChildren<Button>()) {
         const bool binds = std::any_of(b->onClick.begin(), b->onClick.end(),
                                        [&](const HandlerBinding& h) { return h.handlerName() == handler; });
         if (!binds || !b->isInteractable()) continue;

@@ -1,6 +1,7 @@
 #include "level/BikeController.h"
 
 #include "bike/BikeCamera.h"
+#include "level/LevelObjects.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -12,12 +13,6 @@ namespace {
 Ref<Transform> transformOf(GameObject* object) {
     return object ? Ref<Transform>(&object->transform(), object->liveness()) : Ref<Transform>();
 }
-
-template <class T>
-T* entry(const std::vector<Ref<T>>& list, int index) {
-    if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
-    return list[static_cast<std::size_t>(index)].get();
-}
 }  // namespace
 
 void BikeController::describe(Fields& f) {
@@ -28,7 +23,7 @@ void BikeController::start() {
     const int i = Constant::bikeIndex;
     const int level = Constant::levelControllerVar;
     Log::info("{}", i);
-    GameObject* bike = entry(bikes, i);
+    GameObject* bike = level::entry(bikes, i);
     // A bike index or level index the scene has no entry for leaves the scene as it is, and says so.
     if (!bike) {
         Log::error("BikeController on '{}': no bike for bike index {}", gameObject().name(), i);
@@ -37,9 +32,9 @@ void BikeController::start() {
     bike->setActive(true);
     if (BikeCamera* camera = scene().findObjectOfType<BikeCamera>()) {
         camera->target = transformOf(bike);
-        camera->BikerMan = transformOf(entry(Pelvis, i));
+        camera->BikerMan = transformOf(level::entry(Pelvis, i));
     }
-    Transform* spawn = entry(PlayerSpawnPoints, level);
+    Transform* spawn = level::entry(PlayerSpawnPoints, level);
     if (!spawn) {
         Log::error("BikeController on '{}': no spawn point for level index {}", gameObject().name(), level);
         return;

@@ -1,5 +1,6 @@
 #include "level/CameraAnimationManager.h"
 
+#include "level/LevelObjects.h"
 #include "menus/AudioManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Fields.h"
@@ -10,13 +11,10 @@
 namespace {
 
 // Scene references the scene may leave out are skipped.
-void show(const Ref<GameObject>& object, bool shown) {
-    if (object) object->setActive(shown);
-}
+void show(const Ref<GameObject>& object, bool shown) { level::setShown(object, shown); }
 
 void show(const std::vector<Ref<GameObject>>& list, int index, bool shown) {
-    if (index >= 0 && index < static_cast<int>(list.size()))
-        show(list[static_cast<std::size_t>(index)], shown);
+    if (GameObject* o = level::entry(list, index)) o->setActive(shown);
 }
 
 void empty(const Ref<Text>& text) {

@@ -41,14 +41,6 @@ const char* tierLogLine(int stars) {
     }
 }
 
-// The bike being ridden: the one the bike camera follows, else the active bike of the scene.
-BikeControl* riddenBike(const Scene& scene) {
-    if (const BikeCamera* camera = scene.findObjectOfType<BikeCamera>())
-        if (const Transform* target = camera->target.get())
-            if (BikeControl* bike = target->gameObject().getComponent<BikeControl>()) return bike;
-    return scene.findObjectOfType<BikeControl>();
-}
-
 }  // namespace
 
 void GameController::describe(Fields& f) {

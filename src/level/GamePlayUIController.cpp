@@ -1,8 +1,8 @@
 #include "level/GamePlayUIController.h"
 
-#include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
 #include "level/GameController.h"
+#include "level/LevelObjects.h"
 #include "level/LevelTable.h"
 #include "menus/AudioManager.h"
 #include "platform/core/Fields.h"
@@ -217,18 +217,17 @@ void GamePlayUIController::setUpLevel() {
     if (setup && levelIndex_ != kFreeRide) setBattery(setup->startBattery);
 
     if (levelIndex_ == kFreeRide) {
-        setShown(Healthhhhh, false);
-        setShown(timerHide, false);
+        level::setShown(Healthhhhh, false);
+        level::setShown(timerHide, false);
         Constant::time1 = false;
         return;
     }
     invoke(&GamePlayUIController::ObjectiveFunction, kObjectiveDelay);
     if (setup && setup->timeLimit) Constant::timeIncrease = *setup->timeLimit;
     const TimerDisplay display = kTimerDisplay[static_cast<std::size_t>(levelIndex_)];
-    if (display != TimerDisplay::Leave) setShown(timerHide, display == TimerDisplay::Show);
+    if (display != TimerDisplay::Leave) level::setShown(timerHide, display == TimerDisplay::Show);
 
-    const auto slot = static_cast<std::size_t>(levelIndex_);
-    if (slot >= Objectives.size() || !Objectives[slot])
+    if (!level::entry(Objectives, levelIndex_))
         Log::error(
             "GamePlayUIController on \"{}\": Objectives has no panel for level index {}; play starts "
             "without it",
@@ -248,14 +247,14 @@ void GamePlayUIController::ObjectiveFunction() {
     cancelInvoke(&GamePlayUIController::ObjectiveFunction);
     if (levelIndex_ > kLastLevel) return;
 
-    const auto slot = static_cast<std::size_t>(levelIndex_);
-    if (slot >= Objectives.size() || !Objectives[slot]) {
+    GameObject* panel = level::entry(Objectives, levelIndex_);
+    if (!panel) {
         // Nothing to dismiss, so a pause here could never end: go straight on to riding.
         ObjectiveCancel();
         return;
     }
     setTimeScale(0);
-    setShown(Objectives[slot], true);
+    panel->setActive(true);
     if (AdService* a = ads()) a->showBigBanner(AdService::BannerSide::Right);
 }
 
@@ -264,8 +263,7 @@ void GamePlayUIController::ObjectiveCancel() {
     Constant::time = true;
     setTimeScale(1);
     musicBySwitch();
-    const auto slot = static_cast<std::size_t>(levelIndex_);
-    if (slot < Objectives.size()) setShown(Objectives[slot], false);
+    if (GameObject* panel = level::entry(Objectives, levelIndex_)) panel->setActive(false);
 }
 
 void GamePlayUIController::Change_Language(const std::string& language) {
@@ -337,15 +335,4 @@ void GamePlayUIController::musicBySwitch() {
     } else {
         a->StopAllSounds();
     }
-}
-
-void GamePlayUIController::setShown(const Ref<GameObject>& object, bool shown) {
-    if (GameObject* o = object.get()) o->setActive(shown);
-}
-
-BikeControl* GamePlayUIController::riddenBike() const {
-    if (auto* camera = scene().findObjectOfType<BikeCamera>())
-        if (Transform* target = camera->target.get())
-            if (auto* bike = target->gameObject().getComponent<BikeControl>()) return bike;
-    return scene().findObjectOfType<BikeControl>();
 }

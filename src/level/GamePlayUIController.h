@@ -143,7 +143,5 @@ private:
     static void soundBySwitch();
     // Background music and master volume on when the switch is on, else master volume off.
     static void musicBySwitch();
-    static void setShown(const Ref<GameObject>& object, bool shown);
-    BikeControl* riddenBike() const;
     void loadGameplayScene();
 };

@@ -3,6 +3,7 @@
 #include "level/GamePlayUIController.h"
 
 #include "level/GameController.h"
+#include "level/LevelObjects.h"
 #include "level/RainLook.h"
 #include "menus/AudioManager.h"
 #include "platform/core/Log.h"
@@ -25,11 +26,11 @@ const Color kNightAmbient{0.23f, 0.2223f, 0.2024f, 1};
 }  // namespace
 
 void GamePlayUIController::Pause() {
-    setShown(Low_Battery, false);
+    level::setShown(Low_Battery, false);
     if (AudioManager* a = sound()) a->StopAllSounds();
-    setShown(SteeringImage, false);
+    level::setShown(SteeringImage, false);
     Constant::time = false;
-    setShown(PausePanel, true);
+    level::setShown(PausePanel, true);
     setTimeScale(0);
     if (AdService* a = ads()) {
         a->showInterstitial(3);
@@ -39,28 +40,28 @@ void GamePlayUIController::Pause() {
 
 void GamePlayUIController::Resume() {
     soundBySwitch();
-    if (Constant::ControlModeDecider == 1) setShown(SteeringImage, true);
+    if (Constant::ControlModeDecider == 1) level::setShown(SteeringImage, true);
     if (AudioManager* a = sound()) {
         a->PlayButtonSound();
         a->PlayBgSound();
     }
     Constant::time = true;
     if (AdService* a = ads()) a->hideBigBanner();
-    setShown(PausePanel, false);
+    level::setShown(PausePanel, false);
     setTimeScale(1);
 }
 
 void GamePlayUIController::PauseRestart() {
     soundBySwitch();
     if (Constant::ControlModeDecider == 1 || Constant::ControlModeDecider == 2) {
-        setShown(LeftButton, false);
-        setShown(RightButton, false);
+        level::setShown(LeftButton, false);
+        level::setShown(RightButton, false);
     }
     applyControlMode({"PauseReStart     Simple", "PauseReStart     Steer", "PauseReStart     accel"});
     Constant::time = true;
     setTimeScale(1);
     loadGameplayScene();
-    setShown(Loading, true);
+    level::setShown(Loading, true);
     if (AudioManager* a = sound()) {
         a->PlayButtonSound();
         a->PlayBgSound();
@@ -75,7 +76,7 @@ void GamePlayUIController::Restart() {
     setTimeScale(1);
     if (AdService* a = ads()) a->hideBigBanner();
     loadGameplayScene();
-    setShown(Loading, true);
+    level::setShown(Loading, true);
 }
 
 void GamePlayUIController::NextLevel() {
@@ -104,27 +105,27 @@ void GamePlayUIController::Home() {
 void GamePlayUIController::loadGameplayScene() { runtime().loadScene(kGameplayScene); }
 
 void GamePlayUIController::Settings() {
-    setShown(PausePanel, false);
-    setShown(Modes2Panel, true);
+    level::setShown(PausePanel, false);
+    level::setShown(Modes2Panel, true);
 }
 
 void GamePlayUIController::ControllModes() {
     setTimeScale(0);
-    setShown(PausePanel, false);
-    setShown(SettingImage, true);
-    setShown(Modes2Panel, false);
+    level::setShown(PausePanel, false);
+    level::setShown(SettingImage, true);
+    level::setShown(Modes2Panel, false);
 }
 
 void GamePlayUIController::GamePlayModes() {
     setTimeScale(0);
-    setShown(Modes2Panel, false);
-    setShown(PausePanel, false);
-    setShown(DayNightPanel, true);
+    level::setShown(Modes2Panel, false);
+    level::setShown(PausePanel, false);
+    level::setShown(DayNightPanel, true);
 }
 
 void GamePlayUIController::ModeButtonClicked() {
     Constant::time = false;
-    setShown(DayNightPanel, true);
+    level::setShown(DayNightPanel, true);
 }
 
 void GamePlayUIController::Simple() { changeControlMode(0); }
@@ -132,20 +133,20 @@ void GamePlayUIController::Steering() { changeControlMode(1); }
 void GamePlayUIController::Accel() { changeControlMode(2); }
 
 void GamePlayUIController::changeControlMode(int mode) {
-    setShown(Simple_tick, mode == 0);
-    setShown(Steer_tick, mode == 1);
-    setShown(Acc_tick, mode == 2);
+    level::setShown(Simple_tick, mode == 0);
+    level::setShown(Steer_tick, mode == 1);
+    level::setShown(Acc_tick, mode == 2);
     Constant::ControlModeDecider = mode;
     invoke(&GamePlayUIController::wait, kRearmDelay);
     Constant::Simple = mode == 0;
     Constant::Steer = mode == 1;
     Constant::Accel = mode == 2;
-    setShown(LeftButton, mode == 0);
-    setShown(RightButton, mode == 0);
+    level::setShown(LeftButton, mode == 0);
+    level::setShown(RightButton, mode == 0);
     // The wheel itself comes back on resume in its own mode.
-    if (mode != 1) setShown(SteeringImage, false);
-    setShown(OrignalBrake, mode != 2);
-    setShown(Brake, mode == 2);
+    if (mode != 1) level::setShown(SteeringImage, false);
+    level::setShown(OrignalBrake, mode != 2);
+    level::setShown(Brake, mode == 2);
 }
 
 void GamePlayUIController::DayMode() { changeLightMode(false, false); }
@@ -156,13 +157,13 @@ void GamePlayUIController::RainMode() { changeLightMode(true, true); }
 void GamePlayUIController::changeLightMode(bool night, bool rain) {
     Constant::ModeDecider = night;
     RainLook::chosen = rain;
-    setShown(Loading, true);
+    level::setShown(Loading, true);
     invoke(&GamePlayUIController::wait, kRearmDelay);
     if (AudioManager* a = sound()) a->PlayBgSound();
     setTimeScale(1);
     Constant::time = true;
-    setShown(DayNightPanel, false);
-    setShown(SettingImage, false);
+    level::setShown(DayNightPanel, false);
+    level::setShown(SettingImage, false);
     if (!rain) applyLook(night);
 }
 
@@ -185,21 +186,21 @@ void GamePlayUIController::applyLook(bool night) {
 
 void GamePlayUIController::back() {
     setTimeScale(1);
-    setShown(Modes2Panel, false);
+    level::setShown(Modes2Panel, false);
 }
 
 void GamePlayUIController::back1() {
     soundBySwitch();
-    if (Constant::ControlModeDecider == 1) setShown(SteeringImage, true);
+    if (Constant::ControlModeDecider == 1) level::setShown(SteeringImage, true);
     setTimeScale(1);
-    setShown(PausePanel, false);
-    setShown(SettingImage, false);
+    level::setShown(PausePanel, false);
+    level::setShown(SettingImage, false);
     if (AdService* a = ads()) a->hideBigBanner();
 }
 
 void GamePlayUIController::back2() {
-    setShown(Modes2Panel, true);
-    setShown(DayNightPanel, false);
+    level::setShown(Modes2Panel, true);
+    level::setShown(DayNightPanel, false);
 }
 
 void GamePlayUIController::wait() { Constant::time = true; }
@@ -210,16 +211,16 @@ void GamePlayUIController::Revive() {
 
 void GamePlayUIController::RewardAfterVideo() {
     startNewAttempt();
-    setShown(LevelFailPanel, false);
+    level::setShown(LevelFailPanel, false);
     setTimeScale(1);
     setBattery(1);
     TimeLeft = kReviveSeconds;
     soundBySwitch();
-    setShown(ReviveHealth_Panel, false);
+    level::setShown(ReviveHealth_Panel, false);
 }
 
 void GamePlayUIController::startNewAttempt() {
     if (GameController* results = gameController_.get()) results->newAttempt();
 }
 
-void GamePlayUIController::ReviveCancel() { setShown(RevivePanel, false); }
+void GamePlayUIController::ReviveCancel() { level::setShown(RevivePanel, false); }

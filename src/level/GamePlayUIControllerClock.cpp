@@ -2,8 +2,10 @@
 // charging step, and the time-extension offers with their messages.
 #include "level/GamePlayUIController.h"
 
+#include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
 #include "level/GameController.h"
+#include "level/LevelObjects.h"
 #include "menus/AudioManager.h"
 #include "platform/core/Clock.h"
 #include "platform/services/KeyValueStore.h"
@@ -35,9 +37,9 @@ void GamePlayUIController::fixedUpdate() {
     if (Constant::time) {
         setBattery(battery() - kDrainPerStep);
         const float fill = battery();
-        if (fill > 0.3f) setShown(LowCharging, false);
-        if (fill <= 0.25f) setShown(LowCharging, true);
-        if (fill < 0.2f) setShown(LowCharging, false);
+        if (fill > 0.3f) level::setShown(LowCharging, false);
+        if (fill <= 0.25f) level::setShown(LowCharging, true);
+        if (fill < 0.2f) level::setShown(LowCharging, false);
 
         if (levelIndex_ >= kFirstTimedLevel) {
             const float before = TimeLeft;
@@ -75,12 +77,11 @@ void GamePlayUIController::raiseLevelFailure() {
 
 void GamePlayUIController::Charging() {
     setBattery(battery() + kChargePerFrame);
-    const auto bike = static_cast<std::size_t>(Constant::bikeIndex);
     const Ref<GameObject> particles =
-        bike < Recharging_Particles.size() ? Recharging_Particles[bike] : nullptr;
-    setShown(particles, true);
-    setShown(LowCharging, false);
-    setShown(RefuelingPopup, true);
+        Ref<GameObject>::of(level::entry(Recharging_Particles, Constant::bikeIndex));
+    level::setShown(particles, true);
+    level::setShown(LowCharging, false);
+    level::setShown(RefuelingPopup, true);
 
     if (Image* meter = Refueling.get()) {
         meter->setFillAmount(meter->fillAmount + (levelIndex_ == kFastMeterLevel ? 0.08f : 0.02f));
@@ -90,9 +91,9 @@ void GamePlayUIController::Charging() {
     if (battery() >= 1) {
         Constant::time = false;
         Constant::Charging = false;
-        setShown(RefuelingPopup, false);
-        setShown(ChargingFullPopup, true);
-        setShown(particles, false);
+        level::setShown(RefuelingPopup, false);
+        level::setShown(ChargingFullPopup, true);
+        level::setShown(particles, false);
     }
 }
 
@@ -105,9 +106,9 @@ void GamePlayUIController::buyTime(int coinsNeeded, float fill, float seconds, b
     soundBySwitch();
     AudioManager* audio = sound();
     if (prefs().getInt("CoinsController", 0) < coinsNeeded) {
-        if (BikeControl* bike = riddenBike()) setShown(bike->sounds, false);
+        if (BikeControl* bike = riddenBike(scene())) level::setShown(bike->sounds, false);
         if (audio) audio->StopBgMusic();
-        setShown(ErrorPopup, true);
+        level::setShown(ErrorPopup, true);
         return;
     }
     if (audio && !musicAfterResume) audio->PlayBgSound();
@@ -117,21 +118,21 @@ void GamePlayUIController::buyTime(int coinsNeeded, float fill, float seconds, b
     setBattery(fill);
     TimeLeft = seconds;
     OneTime = false;
-    setShown(Store, false);
+    level::setShown(Store, false);
 }
 
 void GamePlayUIController::TimePopupCross() {
     musicBySwitch();
     Constant::time = true;
     setTimeScale(1);
-    setShown(Store, false);
+    level::setShown(Store, false);
 }
 
 void GamePlayUIController::TimePopupCross1() {
     musicBySwitch();
     Constant::time = true;
     setTimeScale(1);
-    setShown(ErrorPopup, false);
-    setShown(ChargingFullPopup, false);
-    setShown(Store, false);
+    level::setShown(ErrorPopup, false);
+    level::setShown(ChargingFullPopup, false);
+    level::setShown(Store, false);
 }

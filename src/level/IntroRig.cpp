@@ -1,6 +1,7 @@
 #include "level/IntroRig.h"
 
 #include "level/BikeController.h"
+#include "level/LevelObjects.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "state/Constant.h"
@@ -8,9 +9,7 @@
 void IntroRig::start() {
     const int level = Constant::levelControllerVar;
     const BikeController* bikes = scene().findObjectOfType<BikeController>(true);
-    const Transform* spawn = nullptr;
-    if (bikes && level >= 0 && level < static_cast<int>(bikes->PlayerSpawnPoints.size()))
-        spawn = bikes->PlayerSpawnPoints[static_cast<std::size_t>(level)].get();
+    const Transform* spawn = bikes ? level::entry(bikes->PlayerSpawnPoints, level) : nullptr;
     if (!spawn) {
         Log::info(
             "IntroRig on '{}': no spawn point for level index {}; the intro cameras stay where they are",

@@ -21,9 +21,7 @@ void RepairPoint::describe(Fields& f) {
 }
 
 Ref<GameObject> RepairPoint::particles() const {
-    const int index = Constant::bikeIndex;
-    if (index < 0 || index >= static_cast<int>(Garage_Particles.size())) return {};
-    return Garage_Particles[static_cast<std::size_t>(index)];
+    return Ref<GameObject>::of(level::entry(Garage_Particles, Constant::bikeIndex));
 }
 
 void RepairPoint::mechanicWalks() {

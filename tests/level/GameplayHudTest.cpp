@@ -1,3 +1,4 @@
+#include "GameplaySceneDocument.h"
 #include "level/CameraAnimationManager.h"
 #include "level/ChargingPoint.h"
 #include "level/CollisionDetector.h"
@@ -26,19 +27,7 @@ using json = nlohmann::json;
 
 namespace {
 
-json gameplayScene(bool withCity) {
-    json doc = Assets(VANTREL_ASSETS_DIR)
-                   .readJson(std::filesystem::path(VANTREL_ASSETS_DIR) / "scenes" / "SmallCity.json");
-    if (withCity) return doc;
-    json& includes = doc["include"];
-    includes.erase(std::remove(includes.begin(), includes.end(), json("../city/City.json")), includes.end());
-    doc["objects"].push_back({{"id", "testGround"},
-                              {"tag", "street"},
-                              {"layer", "Ground"},
-                              {"position", {0, -0.5, 0}},
-                              {"components", {{{"type", "BoxCollider"}, {"size", {800, 1, 800}}}}}});
-    return doc;
-}
+json gameplayScene(bool withCity) { return withCity ? gameplaySceneDocument() : gameplaySceneWithoutCity(); }
 
 // Writes a live component's fields back to data, a reference as its object's name and an empty one as
 // null, so that an unwired field shows as null wherever it sits (also inside lists).

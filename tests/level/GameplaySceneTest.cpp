@@ -1,3 +1,4 @@
+#include "GameplaySceneDocument.h"
 #include "bike/BikeCamera.h"
 #include "platform/core/Assets.h"
 #include "platform/physics/Collider.h"
@@ -12,21 +13,6 @@
 using json = nlohmann::json;
 
 namespace {
-
-// The gameplay scene as written, with a flat ground in place of the city: its level wiring
-// (groups, bikes, spawn points, camera, volumes) loads and runs on its own.
-json gameplaySceneWithoutCity() {
-    json doc = Assets(VANTREL_ASSETS_DIR)
-                   .readJson(std::filesystem::path(VANTREL_ASSETS_DIR) / "scenes" / "SmallCity.json");
-    json& includes = doc["include"];
-    includes.erase(std::remove(includes.begin(), includes.end(), json("../city/City.json")), includes.end());
-    doc["objects"].push_back({{"id", "testGround"},
-                              {"tag", "street"},
-                              {"layer", "Ground"},
-                              {"position", {0, -0.5, 0}},
-                              {"components", {{{"type", "BoxCollider"}, {"size", {800, 1, 800}}}}}});
-    return doc;
-}
 
 class GameplayScene : public ::testing::Test {
 protected:
