@@ -105,14 +105,20 @@ Json FieldCodec<Quat>::write(const Quat& v, FieldContext&) {
     return Json::array({e.x, e.y, e.z});
 }
 
+std::optional<Color> fields_detail::hexColor(const std::string& s) {
+    unsigned r = 0, g = 0, b = 0, a = 255;
+    const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
+                    (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
+    if (!ok) return std::nullopt;
+    return Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+}
+
 void FieldCodec<Color>::read(const Json& j, Color& v, FieldContext& c) {
     if (j.is_string()) {
         const std::string s = j.get<std::string>();
-        unsigned r = 0, g = 0, b = 0, a = 255;
-        const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
-                        (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
-        if (!ok) c.fail("expected a colour like \"#rrggbb\", got \"" + s + "\"");
-        v = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        const std::optional<Color> color = fields_detail::hexColor(s);
+        if (!color) c.fail("expected a colour like \"#rrggbb\", got \"" + s + "\"");
+        v = *color;
         return;
     }
     float rgba[4] = {1, 1, 1, 1};

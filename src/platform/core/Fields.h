@@ -160,6 +160,8 @@ template <class T>
 struct FieldCodec;
 
 namespace fields_detail {
+// "#rrggbb" or "#rrggbbaa" as a colour; none for any other text.
+std::optional<Color> hexColor(const std::string& text);
 std::string kindOf(const Json& value);
 // A number as messages show it: "0.5", "-3", "1e+30".
 std::string numberText(double value);

@@ -1,20 +1,18 @@
 #include "platform/services/HouseAdCards.h"
 
+#include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneError.h"
 
-#include <cstdio>
 #include <system_error>
 
 namespace {
 
 bool readColor(const nlohmann::json& j, Color& out) {
-    if (!j.is_string()) return false;
-    const std::string text = j.get<std::string>();
-    unsigned r = 0, g = 0, b = 0;
-    if (text.size() != 7 || std::sscanf(text.c_str(), "#%2x%2x%2x", &r, &g, &b) != 3) return false;
-    out = {r / 255.0f, g / 255.0f, b / 255.0f, 1};
-    return true;
+    const std::optional<Color> color =
+        j.is_string() ? fields_detail::hexColor(j.get<std::string>()) : std::nullopt;
+    if (color) out = *color;
+    return color.has_value();
 }
 
 }  // namespace
