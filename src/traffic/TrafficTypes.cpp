@@ -2,11 +2,15 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "traffic/AIContoller.h"
+#include "traffic/AIVehicle.h"
+#include "traffic/CreateAI.h"
+#include "traffic/DestroyGameObject.h"
 #include "traffic/Node.h"
 #include "traffic/RoadNetworkView.h"
 #include "traffic/SortPaths.h"
 #include "traffic/SortWays.h"
 #include "traffic/TrafficLight.h"
+#include "traffic/VehicleControl.h"
 #include "traffic/VehiclePath.h"
 #include "traffic/WaysControl.h"
 
@@ -19,4 +23,8 @@ void registerTrafficTypes(ComponentRegistry& registry) {
     registry.add<SortWays>("SortWays");
     registry.add<AIContoller>("AIContoller");
     registry.add<RoadNetworkView>("RoadNetworkView");
+    registry.add<AIVehicle>("AIVehicle");
+    registry.add<VehicleControl>("VehicleControl");
+    registry.add<CreateAI>("CreateAI");
+    registry.add<DestroyGameObject>("DestroyGameObject");
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <random>
+
+// The one random source of traffic (spawn draws, exits, offsets, waits). It starts from a fixed seed
+// so a headless run plays the same traffic every time; tests and options may seed it again.
+std::mt19937& trafficRandom();
+void seedTrafficRandom(unsigned seed);
+
+// Uniform draws from trafficRandom(): a float in [lo, hi] and an int in lo..hi.
+float trafficRange(float lo, float hi);
+int trafficRange(int lo, int hi);

@@ -1,0 +1,3 @@
+#include "traffic/VehicleControl.h"
+
+void VehicleControl::onCollisionEnter(const Collision& /*collision*/) {}
