@@ -46,8 +46,9 @@ constexpr std::array<RayLayout, AIVehicle::kRays> kRayLayout = {{
     {1, 3, 6, RayRole::Right, 2.5f, 5.0f},
 }};
 
-// The rear ray looks 5 m back, scaled like its direction (rayCastBackLentgh × rayCastLentgh): enough
-// to notice a car closing in behind a car that is still rolling.
+// The rear ray looks 5 m back from the front bumper, scaled like its direction (rayCastBackLentgh ×
+// rayCastLentgh): past a car's own length by half a metre or so, so a rolling car brakes for something
+// at its tail (a car backing into it, the bike) but never for the car following it.
 constexpr float kRearReach = 5.0f;            // metres
 constexpr float kSideBlockDistance = 0.5f;    // metres: a side hit this close blocks the car
 constexpr float kCentreBlockDistance = 5.0f;  // metres: half the centre ray's 10, never scaled
@@ -57,7 +58,7 @@ constexpr float kFastSpeed = 10.0f;           // vehicleSpeed above which a side
 constexpr float kPlayerBrakeDistance = 5.0f;  // metres from the ray origin
 constexpr float kReverseAfter = 3.0f;         // seconds of braking before the car backs up
 constexpr float kClearRoadTime = 1.0f;        // seconds without a hit that end the manoeuvre
-constexpr float kSameHeading = 0.5f;          // |dot| of two rotations above which cars face alike
+constexpr float kSameHeading = 0.5f;          // cosine: headings within 60 degrees face the same way
 
 // The nearest hit along a ray that is not a collider of the car itself: the rays start at the front
 // bumper and the rear one looks back through the car's own body.
@@ -155,10 +156,12 @@ void AIVehicle::fixedUpdate() {
                     if (vehicleSpeed > 0) AIBrake = true;
                     break;
             }
-            // Queue behind a car that stops for a light and faces our way.
+            // Queue behind a car that stops for a light and faces our way. The headings are compared,
+            // not the rotations as quaternions: those still agree to 0.7 at right angles, and a car
+            // would queue behind one crossing its way.
             const GameObject& hitRoot = hit->collider->gameObject().transform().root().gameObject();
             if (const AIVehicle* ahead = hitRoot.getComponent<AIVehicle>(); ahead && ahead->trafficStop) {
-                if (std::abs(glm::dot(transform().rotation(), ahead->transform().rotation())) > kSameHeading)
+                if (glm::dot(transform().forward(), ahead->transform().forward()) > kSameHeading)
                     AIBrake = ahead->AIBrake;
             }
             anyHit = true;

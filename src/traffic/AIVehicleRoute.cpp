@@ -1,7 +1,8 @@
 // The driver's way through the road network: reaching waypoints, stopping for lights, choosing a
 // junction exit and the sideways offset of the aim point.
-#include "platform/core/Log.h"
 #include "traffic/AIVehicle.h"
+
+#include "platform/core/Log.h"
 #include "traffic/Node.h"
 #include "traffic/RoadNames.h"
 #include "traffic/TrafficRandom.h"
