@@ -201,12 +201,12 @@ TEST(AIVehicleRoute, TheSidewaysOffsetIsDrawnInTheRoadsBand) {
         SceneTestContext ctx(physicsFrames());
         ctx.loadJson(document);
         AIVehicle& d = driverOf(ctx, "Car");
-        Node* waypoint = waypoint(ctx, "P", 2)->getComponent<Node>();
+        Node* band = waypoint(ctx, "P", 2)->getComponent<Node>();
         d.oneWay = c.oneWay;
         float lo = 1e9f, hi = -1e9f;
         for (int i = 0; i < 200; ++i) {
             d.maxWidthDistance -= 0.1f;  // what a junction does
-            d.widthDistanceRefrash(waypoint);
+            d.widthDistanceRefrash(band);
             lo = std::min(lo, d.widthDistance);
             hi = std::max(hi, d.widthDistance);
         }
@@ -215,7 +215,7 @@ TEST(AIVehicleRoute, TheSidewaysOffsetIsDrawnInTheRoadsBand) {
         EXPECT_LT(lo, c.lo + (c.hi - c.lo) * 0.1f + 1e-4f) << "the draws cover the band";
         EXPECT_GT(hi, c.hi - (c.hi - c.lo) * 0.1f - 1e-4f);
         const float kept = d.widthDistance;
-        d.widthDistanceRefrash(waypoint);
+        d.widthDistanceRefrash(band);
         EXPECT_EQ(d.widthDistance, kept) << "the same width keeps the offset";
     }
 }
