@@ -5,6 +5,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
 #include "platform/core/Runtime.h"
+#include "platform/overlay/WorldCanvas.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "traffic/AIContoller.h"
@@ -60,6 +61,22 @@ constexpr float kReverseAfter = 3.0f;         // seconds of braking before the c
 constexpr float kClearRoadTime = 1.0f;        // seconds without a hit that end the manoeuvre
 constexpr float kSameHeading = 0.5f;          // cosine: headings within 60 degrees face the same way
 
+// A ray placed in the world: its origin, its direction (not unit) and how far it looks, metres.
+struct Ray {
+    Vec3 origin, direction;
+    float reach;
+};
+
+// Where one of the rays goes for this car, or nothing when the car's scales leave it no length.
+std::optional<Ray> placeRay(const RayLayout& ray, const Transform& frame, const AIVehicle& car) {
+    const bool rear = ray.role == RayRole::Rear;
+    const float forward = ray.reach * car.rayCastLentgh * (rear ? car.rayCastBackLentgh : 1.0f);
+    const float reach = rear ? kRearReach * std::abs(forward) : forward;
+    const Vec3 direction = frame.transformDirection({ray.spread * car.rayCastAngle, 0, forward});
+    if (!(reach > 0) || !(glm::length(direction) > 0)) return std::nullopt;
+    return Ray{frame.transformPoint({ray.originX, 0, 0}), direction, reach};
+}
+
 // The nearest hit along a ray that is not a collider of the car itself: the rays start at the front
 // bumper and the rear one looks back through the car's own body.
 std::optional<RaycastHit> nearestOther(PhysicsSystem& physics, const Vec3& origin, const Vec3& direction,
@@ -102,6 +119,21 @@ void AIVehicle::start() {
     if (node && node->mode == "OnWay") oneWay = true;
 }
 
+void AIVehicle::onOverlay() {
+    const GameObject* rayPointObject = raycastPoint.get();
+    if (!drawGozmos || !rayPointObject) return;
+    std::optional<WorldCanvas> canvas = WorldCanvas::begin(runtime());
+    if (!canvas) return;
+    const Color near{1, 0.2f, 0.2f, 1}, wide{1, 0.8f, 0.1f, 1}, back{0.3f, 0.6f, 1, 1};
+    for (std::size_t i = 0; i < kRayLayout.size(); ++i) {
+        const std::optional<Ray> ray = placeRay(kRayLayout[i], rayPointObject->transform(), *this);
+        if (!ray) continue;
+        const Color& colour = kRayLayout[i].role == RayRole::Rear ? back : i < 3 ? near : wide;
+        canvas->line(ray->origin, ray->origin + glm::normalize(ray->direction) * ray->reach, colour);
+    }
+    canvas->submit();
+}
+
 void AIVehicle::startBlocked(float waitLo, float waitHi) {
     if (waitingTime == 0 && !RearGear) {
         waitingTime = trafficRange(waitLo, waitHi);
@@ -121,19 +153,16 @@ void AIVehicle::fixedUpdate() {
 
     float left = 0, right = 0;
     bool anyHit = false;
-    GameObject& self = gameObject();
+    GameObject& self = transform().root().gameObject();
     const GameObject* rayPointObject = raycastPoint.get();
     const Transform& rayFrame = rayPointObject ? rayPointObject->transform() : transform();
 
     if (PhysicsSystem* physics = runtime().system<PhysicsSystem>()) {
         for (const RayLayout& ray : kRayLayout) {
-            const bool rear = ray.role == RayRole::Rear;
-            const float forward = ray.reach * rayCastLentgh * (rear ? rayCastBackLentgh : 1.0f);
-            const float reach = rear ? kRearReach * std::abs(forward) : forward;
-            const Vec3 direction = rayFrame.transformDirection({ray.spread * rayCastAngle, 0, forward});
-            if (!(reach > 0) || glm::length(direction) <= 0) continue;
-            const Vec3 origin = rayFrame.transformPoint({ray.originX, 0, 0});
-            const auto hit = nearestOther(*physics, origin, direction, reach, layerMask, self);
+            const std::optional<Ray> cast = placeRay(ray, rayFrame, *this);
+            if (!cast) continue;
+            const auto hit =
+                nearestOther(*physics, cast->origin, cast->direction, cast->reach, layerMask, self);
             if (!hit) continue;
 
             const float d = hit->distance;

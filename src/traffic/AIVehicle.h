@@ -66,6 +66,8 @@ public:
     void describe(Fields& f) override;
     void start() override;
     void fixedUpdate() override;
+    // With drawGozmos, the six rays in the developer overlay's world view.
+    void onOverlay() override;
 
     // Waypoint progression.
     void AIControl();
