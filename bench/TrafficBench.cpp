@@ -15,6 +15,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -96,7 +97,7 @@ void TrafficDriverStep(benchmark::State& state) {
     }
     AIVehicle* car = addCar(scene, *starts.front());
     bench.runtime->frame(kStep);  // its start
-    int steps = 0;
+    int steps = 0, reached = 0;
     for (auto _ : state) {
         // Every 20 s the car starts over, so every run measures city streets rather than a car that
         // has wandered off or stands at a dead end.
@@ -108,9 +109,12 @@ void TrafficDriverStep(benchmark::State& state) {
             state.ResumeTiming();
         }
         drive(*car);
+        const GameObject* before = car->currentNode.get();
         car->fixedUpdate();
+        reached += car->currentNode.get() != before;
         benchmark::DoNotOptimize(car->AIAccel);
     }
+    state.counters["waypoints_per_min"] = 3000.0 * reached / std::max(steps, 1);
     state.SetLabel("one car, 6 rays, " + std::to_string(starts.size()) + " start waypoints");
 }
 BENCHMARK(TrafficDriverStep)->Unit(benchmark::kMicrosecond);
