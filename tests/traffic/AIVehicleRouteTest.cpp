@@ -269,3 +269,29 @@ TEST(AIVehicleRoute, SteeringIsMirroredOnceTheBackingUpClockRuns) {
         EXPECT_NEAR(driverOf(ctx, "Car").AISteer, c.steer, 1e-4f);
     }
 }
+
+// A car placed on a one-way road ("OnWay", from a junction exit of mode 0) keeps the whole band;
+// on a two-way road, or one that starts at no exit ("OneWay"), it keeps right.
+TEST(AIVehicleRoute, StartsWithTheRoadKindOfItsWaypoint) {
+    struct Case {
+        const char* what;
+        json entryJunction;
+        bool oneWay;
+    };
+    const Case cases[] = {
+        {"exit of mode 0: one-way", {{"ways", 1}, {"way1", "#P_1"}, {"way1Mode", 0}}, true},
+        {"exit of mode 1: two-way", {{"ways", 1}, {"way1", "#P_1"}, {"way1Mode", 1}}, false},
+        {"no exit: neither", {{"ways", 1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json document = roads();
+        (*objectById(document, "J0"))["components"][0] = c.entryJunction;
+        (*objectById(document, "J0"))["components"][0]["type"] = "WaysControl";
+        document["objects"].push_back(carOnP("Car", {0, 0, 0}, 0));
+        SceneTestContext ctx(physicsFrames());
+        ctx.loadJson(document);
+        ctx.step();
+        EXPECT_EQ(driverOf(ctx, "Car").oneWay, c.oneWay);
+    }
+}
