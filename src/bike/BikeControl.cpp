@@ -1,6 +1,7 @@
 #include "bike/BikeControl.h"
 
 #include "bike/EngineModel.h"
+#include "bike/WheelMount.h"
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Clock.h"
@@ -122,11 +123,7 @@ void BikeControl::awake() {
     const WheelSetting& ws = bikeWheels.setting;
     for (WheelComponent& w : wheels) {
         WheelCollider& c = *w.collider;
-        c.suspensionDistance = ws.Distance;
-        c.suspensionSpring.spring = bikeSetting.springs;
-        c.suspensionSpring.damper = bikeSetting.dampers;
-        c.radius = ws.Radius;
-        c.mass = ws.Weight;
+        wheelmount::fit(c, {ws.Distance, bikeSetting.springs, bikeSetting.dampers, ws.Radius, ws.Weight});
         c.forwardFriction.extremumSlip = 0.4f;
         c.forwardFriction.asymptoteSlip = 0.8f;
         c.forwardFriction.asymptoteValue = 0.5f;
@@ -143,14 +140,13 @@ void BikeControl::awake() {
 
 BikeControl::WheelComponent BikeControl::SetWheelComponent(Transform& wheel, Transform& axle, bool drive,
                                                            float maxSteer, float /*pos_y*/) {
-    GameObject* holder = scene().createObject(wheel.gameObject().name() + "WheelCollider", &transform());
-    holder->transform().setPositionAndRotation(wheel.position(), math::fromEuler(transform().eulerAngles()));
+    WheelCollider& collider = wheelmount::hang(transform(), wheel);
     WheelComponent w;
     w.drive = drive;
     w.wheel = Ref<Transform>(&wheel, wheel.gameObject().liveness());
     w.axle = Ref<Transform>(&axle, axle.gameObject().liveness());
-    w.collider = Ref<WheelCollider>::of(holder->addComponent<WheelCollider>());
-    w.pos_y = holder->transform().localPosition().y;
+    w.collider = Ref<WheelCollider>::of(&collider);
+    w.pos_y = collider.transform().localPosition().y;
     w.maxSteer = maxSteer;
     w.startPos = axle.localPosition();
     return w;
@@ -275,15 +271,10 @@ void BikeControl::fixedUpdate() {
     updateBrakeLights();
 
     if (bs.automaticGear) {
-        if (currentGear == 1 && accel < 0) {
-            if (speed < 1) ShiftDown();
-        } else if (currentGear == 0 && accel > 0) {
-            if (speed < 5) ShiftUp();
-        } else if (motorRPM > bs.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
-            ShiftUp();
-        } else if (motorRPM < bs.shiftDownRPM && currentGear >= 2) {
-            ShiftDown();
-        }
+        const engine::AutoShift gear = engine::automaticShift(
+            {currentGear, accel, speed, motorRPM, brake, bs.shiftUpRPM, bs.shiftDownRPM, 1});
+        if (gear == engine::AutoShift::up) ShiftUp();
+        if (gear == engine::AutoShift::down) ShiftDown();
     }
 
     if (speed < 1) Backward = true;

@@ -65,6 +65,15 @@ bool shiftDown(Gearbox box, float now) {
     return true;
 }
 
+AutoShift automaticShift(const AutoShiftInput& in) {
+    if (in.currentGear == 1 && in.accel < 0)
+        return in.speed < in.reverseBelow ? AutoShift::down : AutoShift::none;
+    if (in.currentGear == 0 && in.accel > 0) return in.speed < 5 ? AutoShift::up : AutoShift::none;
+    if (in.motorRPM > in.shiftUpRPM && in.accel > 0 && in.speed > 10 && !in.brake) return AutoShift::up;
+    if (in.motorRPM < in.shiftDownRPM && in.currentGear >= 2) return AutoShift::down;
+    return AutoShift::none;
+}
+
 void driveWheel(WheelCollider& c, const Drive& d) {
     if (std::abs(c.rpm()) > std::abs(d.wantedRPM) || d.brake || d.accel == 0 || d.NeutralGear) {
         c.motorTorque = 0;

@@ -34,6 +34,19 @@ bool shiftUp(Gearbox box, float now);
 // change blocks the next for 0.1 s.
 bool shiftDown(Gearbox box, float now);
 
+// What an automatic gearbox does this step.
+enum class AutoShift { none, up, down };
+struct AutoShiftInput {
+    int currentGear;
+    float accel, speed, motorRPM;
+    bool brake;
+    float shiftUpRPM, shiftDownRPM;
+    float reverseBelow;  // speed under which a negative throttle drops from first into reverse
+};
+// From rest into first on throttle, into reverse when slow and pulling back, up above shiftUpRPM
+// while accelerating faster than 10, down below shiftDownRPM from second up.
+AutoShift automaticShift(const AutoShiftInput& in);
+
 // What a driven wheel's motor gets this step.
 struct Drive {
     float wantedRPM;

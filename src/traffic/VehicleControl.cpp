@@ -1,6 +1,7 @@
 #include "traffic/VehicleControl.h"
 
 #include "bike/EngineModel.h"
+#include "bike/WheelMount.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -103,11 +104,7 @@ void VehicleControl::awake() {
     const WheelSetting& ws = carWheels.setting;
     for (WheelComponent& w : wheels) {
         WheelCollider& c = *w.collider;
-        c.suspensionDistance = ws.Distance;
-        c.suspensionSpring.spring = carSetting.springs;
-        c.suspensionSpring.damper = carSetting.dampers;
-        c.radius = ws.Radius;
-        c.mass = ws.Weight;
+        wheelmount::fit(c, {ws.Distance, carSetting.springs, carSetting.dampers, ws.Radius, ws.Weight});
         c.forwardFriction.extremumSlip = 2;
         c.forwardFriction.asymptoteSlip = 20;
         c.forwardFriction.asymptoteValue = 5000 / kTyreNewtons;
@@ -121,15 +118,14 @@ void VehicleControl::awake() {
 
 VehicleControl::WheelComponent VehicleControl::SetWheelComponent(Transform& wheel, float maxSteer, bool drive,
                                                                  float /*pos_y*/) {
-    GameObject* holder = scene().createObject(wheel.gameObject().name() + "WheelCollider", &transform());
-    holder->transform().setPositionAndRotation(wheel.position(), math::fromEuler(transform().eulerAngles()));
+    WheelCollider& collider = wheelmount::hang(transform(), wheel);
     WheelComponent w;
     w.wheel = Ref<Transform>(&wheel, wheel.gameObject().liveness());
-    w.collider = Ref<WheelCollider>::of(holder->addComponent<WheelCollider>());
+    w.collider = Ref<WheelCollider>::of(&collider);
     w.maxSteer = maxSteer;
     w.drive = drive;
-    w.pos_y = holder->transform().localPosition().y;
-    w.startPos = holder->transform().localPosition();
+    w.pos_y = collider.transform().localPosition().y;
+    w.startPos = collider.transform().localPosition();
     return w;
 }
 

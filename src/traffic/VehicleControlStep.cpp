@@ -116,15 +116,10 @@ void VehicleControl::readInputs() {
 
 void VehicleControl::automaticGearbox() {
     const CarSetting& cs = carSetting;
-    if (currentGear == 1 && accel < 0) {
-        if (speed < 5) ShiftDown();
-    } else if (currentGear == 0 && accel > 0) {
-        if (speed < 5) ShiftUp();
-    } else if (motorRPM > cs.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
-        ShiftUp();
-    } else if (motorRPM < cs.shiftDownRPM && currentGear >= 2) {
-        ShiftDown();
-    }
+    const engine::AutoShift gear = engine::automaticShift(
+        {currentGear, accel, speed, motorRPM, brake, cs.shiftUpRPM, cs.shiftDownRPM, 5});
+    if (gear == engine::AutoShift::up) ShiftUp();
+    if (gear == engine::AutoShift::down) ShiftDown();
 }
 
 void VehicleControl::updateLights() {
