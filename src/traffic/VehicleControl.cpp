@@ -130,7 +130,7 @@ VehicleControl::WheelComponent VehicleControl::SetWheelComponent(Transform& whee
 }
 
 void VehicleControl::update() {
-    if (!assembled_) return;
+    if (!assembled_ || !AIVScript) return;
     AIVehicle& driver = *AIVScript;
     AudioSource* engine = carSounds.IdleEngine.get();
     AudioSource* nitro = carSounds.nitro.get();

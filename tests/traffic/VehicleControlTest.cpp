@@ -4,10 +4,12 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Light.h"
+#include "platform/render/ParticleSystem.h"
 
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace car_test;
 
@@ -252,4 +254,33 @@ TEST_F(VehicleAir, EveryWheelInTheAirPullsTheCarDownWith5000) {
         }
         EXPECT_NEAR(carried, mass * 9.81f + airborne * VehicleControl::kAirborneDownForce, 300);
     }
+}
+
+TEST_F(VehicleAir, EachWheelOnTheGroundGetsOneParticleCopyWithItsSurfaceSound) {
+    load({{"carSetting", {{"hitGround", json::array({{{"tag", "street"}, {"grounded", true}}})}}}});
+    settle();
+    driver().AIAccel = 3.0f / 50;
+    ctx.stepSeconds(4);
+    std::vector<GameObject*> copies;
+    for (Transform* t : car().transform().children())
+        if (t->gameObject().name() == "WheelParticle") copies.push_back(&t->gameObject());
+    ASSERT_EQ(copies.size(), 4u) << "one copy per wheel, made once";
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(car().Particle[i].get(), nullptr);
+        auto* sound = car().Particle[i]->getComponent<AudioSource>();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_FLOAT_EQ(sound->volume, 0.2f);
+        EXPECT_FLOAT_EQ(sound->maxDistance, 50);
+        EXPECT_FLOAT_EQ(sound->spatialBlend, 1);
+        EXPECT_FLOAT_EQ(sound->dopplerLevel, 5);
+        EXPECT_EQ(sound->rolloffMode, AudioRolloff::Custom);
+        EXPECT_TRUE(car().Particle[i]->getComponentInChildren<ParticleSystem>(true)->isPlaying())
+            << "faster than 5 on a ground with particles";
+    }
+
+    body().teleport(car().transform().position() + Vec3(0, 20, 0), car().transform().rotation());
+    ctx.step(2);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(car().Particle[i]->getComponentInChildren<ParticleSystem>(true)->isPlaying()) << i;
 }
