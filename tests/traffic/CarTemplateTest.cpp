@@ -3,6 +3,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/model/GltfModel.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Bounds.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "support/SceneTestContext.h"
@@ -52,20 +53,16 @@ void loadCar(SceneTestContext& ctx, const std::string& name) {
                          {"components", {{{"type", "BoxCollider"}, {"size", {40, 1, 40}}}}}}}}});
 }
 
-struct Bounds {
-    Vec3 lo{std::numeric_limits<float>::max()}, hi{-std::numeric_limits<float>::max()};
-    void add(const Vec3& v) {
-        lo = glm::min(lo, v);
-        hi = glm::max(hi, v);
-    }
-};
-
+// The box around the mesh's corners (those below `belowY`).
 Bounds boundsOf(const GltfMesh& mesh, float belowY = std::numeric_limits<float>::max()) {
-    Bounds b;
+    Vec3 lo{std::numeric_limits<float>::max()}, hi{-std::numeric_limits<float>::max()};
     for (const GltfPrimitive& p : mesh.primitives)
         for (const Vec3& v : p.positions)
-            if (v.y < belowY) b.add(v);
-    return b;
+            if (v.y < belowY) {
+                lo = glm::min(lo, v);
+                hi = glm::max(hi, v);
+            }
+    return Bounds::fromMinMax(lo, hi);
 }
 
 }  // namespace
@@ -179,15 +176,15 @@ TEST(CarTemplates, ModelsFitTheirTemplatesAndTheCityRoads) {
         visit(root);
 
         const Bounds size = boundsOf(*body, 0.9f);  // below the mirrors
-        const float length = size.hi.z - size.lo.z, width = size.hi.x - size.lo.x;
+        const float length = size.size().z, width = size.size().x;
         EXPECT_GE(length, 4.2f);
         EXPECT_LE(length, 5.2f);
         EXPECT_GE(width, 1.7f);
         EXPECT_LE(width, 2.0f);
-        EXPECT_NEAR(size.hi.z + size.lo.z, 0, 0.3f) << "the origin lies between the axles";
+        EXPECT_NEAR(size.center.z, 0, 0.15f) << "the origin lies between the axles";
 
         const Bounds tyre = boundsOf(*wheel);
-        const float radius = (tyre.hi.y - tyre.lo.y) / 2;
+        const float radius = tyre.extents.y;
         float setRadius = 0;
         for (const json& c : root["components"])
             if (c["type"] == "VehicleControl") setRadius = c["carWheels"]["setting"]["Radius"];
@@ -203,13 +200,13 @@ TEST(CarTemplates, ModelsFitTheirTemplatesAndTheCityRoads) {
             SCOPED_TRACE(name);
             const float x = child["position"][0], y = child["position"][1], z = child["position"][2];
             EXPECT_NEAR(y, radius, 0.01f) << "on the ground at rest";
-            EXPECT_LE(std::abs(x) + (tyre.hi.x - tyre.lo.x) / 2, width / 2) << "inside the body's sides";
+            EXPECT_LE(std::abs(x) + tyre.extents.x, width / 2) << "inside the body's sides";
             EXPECT_LE(std::abs(z) + radius, length / 2 - 0.3f) << "under the body, not beyond it";
             int inside = 0;  // body corners within the turning tyre: the wheel misses its arch
             for (const GltfPrimitive& p : body->primitives)
                 for (const Vec3& v : p.positions)
-                    inside += std::abs(v.x - x) < (tyre.hi.x - tyre.lo.x) / 2 &&
-                              std::hypot(v.y - y, v.z - z) < radius + 0.02f;
+                    inside +=
+                        std::abs(v.x - x) < tyre.extents.x && std::hypot(v.y - y, v.z - z) < radius + 0.02f;
             EXPECT_EQ(inside, 0);
         }
     }

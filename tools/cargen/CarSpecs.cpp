@@ -51,17 +51,17 @@ CarSpec hatchback() {
 CarSpec van() {
     CarSpec s;
     s.kind = "van";
-    s.length = 5.1f;
+    s.length = 4.98f;
     s.width = 1.96f;
     s.wheelbase = 3.2f;
     s.wheelRadius = 0.36f;
     s.tyreWidth = 0.22f;
     s.axleShift = 0.1f;
     s.sill = 0.36f;
-    s.topLine = {{-2.55f, 1.02f}, {1.5f, 1.08f}, {2.4f, 0.98f}, {2.55f, 0.78f}};
-    s.beltRear = -2.53f;
+    s.topLine = {{-2.49f, 1.02f}, {1.5f, 1.08f}, {2.34f, 0.98f}, {2.49f, 0.78f}};
+    s.beltRear = -2.47f;
     s.beltFront = 1.5f;
-    s.roofRear = -2.5f;
+    s.roofRear = -2.44f;
     s.roofFront = 0.75f;
     s.roofHeight = 2.05f;
     s.tumblehome = 0.07f;

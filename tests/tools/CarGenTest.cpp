@@ -1,0 +1,47 @@
+#include "support/RunCommand.h"
+#include "support/SceneTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> filesUnder(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        out[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(CarGen, TheCheckedInModelsAreTheGeneratorsOwnBytes) {
+    TempDir dir;
+    const CommandResult run = runCommand("'" VANTREL_CARGEN "' --out '" + dir.path().string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto made = filesUnder(dir.path());
+    const auto kept = filesUnder(fs::path(VANTREL_ASSETS_DIR) / "cars");
+    ASSERT_EQ(made.size(), 5u);
+    for (const auto& [name, bytes] : made) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(kept.count(name)) << "scripts/make-cars was not run";
+        EXPECT_TRUE(kept.at(name) == bytes) << "scripts/make-cars was not run";
+    }
+    EXPECT_EQ(kept.size(), made.size());
+}
+
+TEST(CarGen, ABadCommandLineIsRefused) {
+    for (const char* args : {"", "--out", "--seed 1", "--out a b"}) {
+        SCOPED_TRACE(args);
+        const CommandResult run = runCommand("'" VANTREL_CARGEN "' " + std::string(args));
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.output.find("usage: vantrel_cargen --out DIR"), std::string::npos);
+    }
+}
