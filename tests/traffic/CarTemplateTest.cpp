@@ -1,6 +1,5 @@
 #include "bike/PoliceLights.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/model/GltfModel.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Bounds.h"
@@ -38,11 +37,8 @@ const Kind kKinds[] = {
     {"CarPolice", "cars/police.glb", true},
 };
 
-// A car template on a flat street, the generated clips at hand.
+// A car template on a flat street (the build tree's generated clips are found by name).
 void loadCar(SceneTestContext& ctx, const std::string& name) {
-#ifdef VANTREL_SOUND_DIR
-    if (auto* audio = ctx.runtime().system<AudioSystem>()) audio->addClipFolder(VANTREL_SOUND_DIR);
-#endif
     ctx.loadJson(json{{"objects",
                        {{{"id", "car"}, {"template", name}},
                         {{"id", "ground"},

@@ -16,9 +16,10 @@ CarSpec sedan() {
     s.beltRear = -1.2f;
     s.beltFront = 0.9f;
     s.roofRear = -0.7f;
-    s.roofFront = 0.1f;
+    s.roofFront = 0.2f;
     s.roofHeight = 1.45f;
-    s.doorSeams = {-0.95f, 0.1f, 1.05f};
+    s.sidePillars = {-0.2f};
+    s.doorSeams = {-1.0f, -0.2f, 0.95f};
     s.paint = rgb(0.1f, 0.2f, 0.5f);
     return s;
 }
@@ -35,12 +36,12 @@ CarSpec hatchback() {
     s.topLine = {{-2.1f, 0.98f}, {-2.0f, 1.02f}, {0.72f, 0.99f}, {1.9f, 0.82f}, {2.1f, 0.68f}};
     s.beltRear = -2.0f;
     s.beltFront = 0.72f;
-    s.roofRear = -1.55f;
-    s.roofFront = -0.05f;
+    s.roofRear = -1.5f;
+    s.roofFront = 0.1f;
     s.roofHeight = 1.48f;
-    s.sidePillars = {0.0f};
+    s.sidePillars = {-0.3f};
     s.rearPillar = 0.2f;
-    s.doorSeams = {-0.95f, 0.05f, 1.0f};
+    s.doorSeams = {-1.0f, -0.3f, 0.85f};
     s.paint = rgb(0.62f, 0.05f, 0.04f);
     s.tailLampLow = 0.82f;
     s.tailLampHigh = 0.98f;
@@ -106,10 +107,10 @@ CarSpec police() {
     s.beltRear = -1.3f;
     s.beltFront = 0.95f;
     s.roofRear = -0.75f;
-    s.roofFront = 0.12f;
+    s.roofFront = 0.2f;
     s.roofHeight = 1.47f;
-    s.doorSeams = {-1.0f, 0.12f, 1.1f};
-    s.sidePillars = {0.1f};
+    s.doorSeams = {-1.05f, -0.2f, 1.0f};
+    s.sidePillars = {-0.2f};
     s.paint = rgb(0.93f, 0.93f, 0.95f);
     s.endPaint = rgb(0.03f, 0.03f, 0.035f);
     s.endFrom = 1.15f;
