@@ -61,11 +61,12 @@ bool tagged(const Collider& collider, const char* tag) {
 
 // What keeps a copy of a car template from driving: empty when it has everything it needs.
 std::string missingCarPart(const GameObject& car) {
-    if (!car.getComponent<AIVehicle>()) return "no AIVehicle";
+    if (!car.getComponent<AIVehicle>()) return "has no AIVehicle";
     const VehicleControl* body = car.getComponent<VehicleControl>();
-    if (!body) return "no VehicleControl";
+    if (!body) return "has no VehicleControl";
     const VehicleControl::ConnectWheel& w = body->carWheels.wheels;
-    if (!w.frontRight || !w.frontLeft || !w.backRight || !w.backLeft) return "not four wheels";
+    if (!w.frontRight || !w.frontLeft || !w.backRight || !w.backLeft)
+        return "does not set all four wheels of carWheels.wheels";
     return {};
 }
 
@@ -177,12 +178,14 @@ void CreateAI::InstantiateVehicle(Node& CurrentNode) {
     AiVehicleCreated = car->ref();
     car->setName("AIVehicle");
     if (::AIVehicle* driver = car->getComponent<::AIVehicle>()) placeOnRoad(*car, *driver, CurrentNode);
+    // Out of the holder: the car wakes where it stands, turned the way it drives.
+    car->transform().setParent(nullptr, true);
     if (TrafficStats* stats = runtime().system<TrafficStats>()) stats->carSpawned(*car);
 }
 
 GameObject* CreateAI::instantiateChecked(const Template& prefab, const Vec3& position) {
     // The copy is made under an inactive holder so that a broken one is looked at before anything
-    // in it wakes; a good one then leaves the holder and wakes where it stands.
+    // in it wakes; the caller takes a good one out once it is placed.
     if (!checkHolder_) {
         GameObject* holder = scene().createObject("CarTemplateCheck");
         holder->setActive(false);
@@ -192,18 +195,17 @@ GameObject* CreateAI::instantiateChecked(const Template& prefab, const Vec3& pos
     std::string missing;
     try {
         car = scene().instantiate(prefab, position, Quat(1, 0, 0, 0), &checkHolder_->transform());
-        missing = car ? missingCarPart(*car) : "no objects";
+        missing = car ? missingCarPart(*car) : "has no objects";
     } catch (const SceneError& e) {
-        missing = std::string("bad data: ") + e.what();
+        missing = std::string("cannot be copied: ") + e.what();
     }
     if (!missing.empty()) {
         badTemplates_.insert(prefab.name());
-        Log::error("car template \"{}\" ({}) has {}; no car comes from it", prefab.name(), prefab.file(),
+        Log::error("car template \"{}\" ({}) {}; no car comes from it", prefab.name(), prefab.file(),
                    missing);
         if (car) scene().destroyImmediate(car);
         return nullptr;
     }
-    car->transform().setParent(nullptr, true);
     return car;
 }
 

@@ -50,7 +50,8 @@ private:
     // Whether the template drawn into `AIVehicle` (slot `slot` of the list) can give a car; an empty
     // slot is reported once.
     bool usableTemplate(std::size_t slot);
-    // A copy of the car template, or null (and one error line per template) when it cannot drive.
+    // A copy of the car template, not yet woken (under an inactive holder), or null (and one error
+    // line per template) when it cannot drive.
     GameObject* instantiateChecked(const Template& prefab, const Vec3& position);
     // Turns and moves a new car onto the road at the waypoint and sets up its driver.
     void placeOnRoad(GameObject& car, ::AIVehicle& driver, Node& waypoint);
