@@ -29,6 +29,9 @@ TEST(TrafficEndToEnd, TheSpectatorKeepsTheLevelRunningAcrossARestart) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(run.output, m, kReport)) << run.output;
     EXPECT_NEAR(std::stod(m[7]), 40.0, 0.5) << "every frame after the load runs the simulation";
+    // Level index 3 fills the city with traffic, within the manager's limit of 8 live cars.
+    EXPECT_GT(std::stoi(m[1]), 0);
+    EXPECT_GE(std::stoi(m[3]), 1);
     EXPECT_LE(std::stoi(m[3]), 8);
 }
 

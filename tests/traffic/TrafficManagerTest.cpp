@@ -1,11 +1,16 @@
+#include "bike/BikeCamera.h"
+#include "platform/core/Assets.h"
 #include "platform/core/Scene.h"
 #include "platform/input/InputSystem.h"
 #include "platform/overlay/DeveloperOverlay.h"
+#include "state/Constant.h"
 #include "support/GlTestRuntime.h"
 #include "support/SceneTestContext.h"
 #include "traffic/AIContoller.h"
+#include "traffic/CreateAI.h"
 
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 using json = nlohmann::json;
 
@@ -134,4 +139,43 @@ TEST(TrafficManager, StatusOverlayDrawsBlackLabelsAtTheLeft) {
         }
         EXPECT_EQ(outside, 0);
     }
+}
+
+// The city's traffic: the manager's limits and car templates, and the spawner on the bike camera,
+// which is also the traffic's player, so both ride along with the bike.
+TEST(TrafficManager, TheCityCarriesTheManagerAndASpawnerRidingWithThePlayer) {
+    Constant::restoreInitialValues();
+    Constant::levelControllerVar = 3;
+    SceneTestContext ctx;
+    ctx.load("SmallCity (Touch) 1");
+    ctx.step();
+    ASSERT_TRUE(AIContoller::manager);
+    const AIContoller& m = *AIContoller::manager;
+    EXPECT_EQ(m.maxVehicles, 8);
+    EXPECT_EQ(m.maxHumans, 8);
+    EXPECT_TRUE(m.showStatus);
+    std::vector<std::string> names;
+    for (const auto& t : m.vehiclesPrefabs) names.push_back(t ? t->name() : "(empty)");
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"CarSedan", "CarHatchback", "CarVan", "CarTaxi", "CarPolice"}));
+    GameObject* player = AIContoller::playerObject();
+    ASSERT_NE(player, nullptr);
+    const CreateAI* spawner = player->getComponent<CreateAI>();
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_EQ(spawner->nodeMask, layerBit(11));
+    EXPECT_NE(player->getComponent<BikeCamera>(), nullptr);
+
+    ctx.step(3);
+    const Vec3 from = player->transform().position();
+    int cars = 0;
+    for (GameObject* root : ctx.scene().rootObjects()) {
+        if (root->name() != "AIVehicle") continue;
+        ++cars;
+        const float d = glm::distance(from, root->transform().position());
+        EXPECT_GT(d, 70 - 4.0f);
+        EXPECT_LT(d, 110 + 4.0f);
+    }
+    EXPECT_GT(cars, 0);
+    EXPECT_EQ(m.currentVehicles, cars);
+    Constant::restoreInitialValues();
 }
