@@ -135,7 +135,7 @@ TEST(TrafficStats, TwoCarBodiesThatRunIntoEachOtherReportOneCollision) {
     SpawnerAssets assets;
     SceneTestContext ctx(assets.setup(kStep));
     TrafficStats& stats = addStats(ctx);
-    // Parked cars (their drivers idle): one standing, one pushed into its back at 6 m/s.
+    // Parked cars (their drivers idle): one standing, one 0.6 m behind it pushed into its back.
     auto parked = [](const std::string& id, float z, float speed) {
         return json{{"id", id},
                     {"template", "CarFixture"},
@@ -146,7 +146,7 @@ TEST(TrafficStats, TwoCarBodiesThatRunIntoEachOtherReportOneCollision) {
                        {{"AIVehicle", {{"vehicleStatus", "EmptyOff"}}},
                         {"Rigidbody", {{"velocity", {0, 0, speed}}}}}}}}};
     };
-    ctx.loadJson(scene({ground(), parked("front", 0, 0), parked("back", -6, 6)}));
+    ctx.loadJson(scene({ground(), parked("front", 0, 0), parked("back", -4.8f, 8)}));
     ctx.stepSeconds(3);
     EXPECT_EQ(stats.carCollisions(), 1);
 }
