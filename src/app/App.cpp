@@ -7,6 +7,7 @@
 #include "level/Autopilot.h"
 #include "level/ScriptedInputRunner.h"
 #include "level/StateDump.h"
+#include "level/TrafficSpectator.h"
 #include "platform/PlatformSystems.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/ComponentRegistry.h"
@@ -20,6 +21,7 @@
 #include "platform/services/SqliteStore.h"
 #include "platform/window/WindowPlacement.h"
 #include "state/Constant.h"
+#include "traffic/TrafficStats.h"
 
 #include <SDL.h>
 
@@ -149,6 +151,9 @@ int runApp(const Options& options) {
     // The bike page's and the front page's choices, likewise.
     if (options.bike) Constant::bikeIndex = *options.bike;
     if (options.controlMode) Constant::ControlModeDecider = *options.controlMode;
+    // Kept across scene loads, so a restarted level adds to the same report.
+    TrafficStats* trafficStats =
+        options.trafficStats ? &runtime.addSystem(std::make_unique<TrafficStats>(runtime)) : nullptr;
     try {
         runtime.loadSceneNow(options.scene);
     } catch (const SceneError& e) {
@@ -168,6 +173,8 @@ int runApp(const Options& options) {
     if (script) scripted.emplace(runtime, std::move(*script));
     std::optional<Autopilot> autopilot;
     if (options.autopilot) autopilot.emplace(runtime, *options.level);
+    std::optional<TrafficSpectator> spectator;
+    if (trafficStats && !autopilot) spectator.emplace(runtime);
     // Script times count real frame time from the first scene's load, so that they run on while the
     // simulation is paused (an objective panel waits for its click at time scale 0).
     float sinceLoad = 0;
@@ -183,6 +190,7 @@ int runApp(const Options& options) {
         if (demo) demo->beforeFrame(rideSeconds);
         if (scripted) scripted->beforeFrame(sinceLoad);
         if (autopilot) autopilot->beforeFrame();
+        if (spectator) spectator->beforeFrame();
         runtime.frame(dt);
         rideSeconds += dt;
         sinceLoad += dt;
@@ -206,6 +214,7 @@ int runApp(const Options& options) {
     if (demo) std::cout << demo->summary() << std::endl;
     if (options.dumpState) std::cout << stateDump(runtime.scene()).dump() << std::endl;
     if (autopilot) std::cout << autopilot->resultLine() << std::endl;
+    if (trafficStats) std::cout << trafficStats->line() << std::endl;
     if (!options.screenshot.empty() && !savePlatformScreenshot(runtime, platform, options.screenshot))
         return 1;
     if (runtime.exitCode() != 0) return runtime.exitCode();

@@ -49,6 +49,7 @@ std::string usageText() {
            "(default 0)\n"
            "  --autopilot            plays the --level as a player would; prints the result, exit 0 on a "
            "win\n"
+           "  --traffic-stats        at exit, print the traffic report (cars spawned, recycled, stuck, ...)\n"
            "  --script FILE          timed input lines, in unscaled seconds since the first load\n"
            "  --dump-state           at exit, print the game state and the shown panels as JSON\n"
            "  --drive-demo           a scripted ride; prints its distance, top speed and top gear at exit\n"
@@ -134,6 +135,8 @@ Options parseOptions(int argc, const char* const* argv) {
             }
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--traffic-stats") {
+            o.trafficStats = true;
         } else if (a == "--script") {
             if (auto* v = needValue(i, a)) o.script = *v;
         } else if (a == "--dump-state") {
@@ -164,5 +167,7 @@ Options parseOptions(int argc, const char* const* argv) {
         else if (!o.sceneGiven)
             o.scene = Options::kGameplayScene;
     }
+    // The traffic lives in the gameplay scene.
+    if (o.error.empty() && o.trafficStats && !o.sceneGiven) o.scene = Options::kGameplayScene;
     return o;
 }

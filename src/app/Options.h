@@ -30,9 +30,11 @@ struct Options {
     static constexpr int kLastControlMode = 2;  // 0 buttons, 1 steering wheel, 2 tilt
     std::optional<int> bike;                    // the chosen bike, as the bike page would set it
     std::optional<int> controlMode;             // the control mode, as the front page would set it
-    bool autopilot = false;  // plays the level given by --level; prints the result line at exit
-    std::string script;      // a file of timed input lines played during the run
-    bool dumpState = false;  // one JSON object of the game-wide state and the screen on stdout at exit
+    bool autopilot = false;     // plays the level given by --level; prints the result line at exit
+    bool trafficStats = false;  // prints the traffic report line at exit; without --autopilot a
+                                // spectator keeps the level running
+    std::string script;         // a file of timed input lines played during the run
+    bool dumpState = false;     // one JSON object of the game-wide state and the screen on stdout at exit
     static constexpr const char* kGameplayScene = "SmallCity (Touch) 1";
 
     // `vantrel prefs ...`: the words after "prefs".

@@ -3,7 +3,9 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Template;
@@ -32,6 +34,9 @@ public:
 
     // The manager's player, or null when there is no manager or it has no player.
     static GameObject* playerObject();
+
+    // The status overlay's three labels: the car and pedestrian counts and the frame rate.
+    std::array<std::string, 3> statusLines() const;
 
     void describe(Fields& f) override;
     void awake() override;

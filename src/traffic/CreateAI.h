@@ -5,8 +5,11 @@
 #include "platform/physics/PhysicsTypes.h"
 
 #include <memory>
+#include <set>
+#include <string>
 
 class AIContoller;
+class AIVehicle;
 class Node;
 class Template;
 
@@ -40,4 +43,20 @@ public:
     void InstantiateVehicle(Node& CurrentNode);
     // Tries to place one pedestrian from the template.
     void CeateAIHuman(const std::shared_ptr<const Template>& prefab);
+
+private:
+    // A path's child without a Node: one error line per object.
+    void reportWaypointWithoutNode(const GameObject& object);
+    // Whether the template drawn into `AIVehicle` (slot `slot` of the list) can give a car; an empty
+    // slot is reported once.
+    bool usableTemplate(std::size_t slot);
+    // A copy of the car template, not yet woken (under an inactive holder), or null (and one error
+    // line per template) when it cannot drive.
+    GameObject* instantiateChecked(const Template& prefab, const Vec3& position);
+    // Turns and moves a new car onto the road at the waypoint and sets up its driver.
+    void placeOnRoad(GameObject& car, ::AIVehicle& driver, Node& waypoint);
+
+    Ref<GameObject> checkHolder_;         // inactive parent of copies still being looked at
+    std::set<std::string> reported_;      // empty slots and waypoints already named in an error
+    std::set<std::string> badTemplates_;  // car templates that cannot give a car
 };

@@ -17,4 +17,7 @@ public:
 
     void describe(Fields& f) override;
     void update() override;
+
+private:
+    bool seenDrawn_ = false;  // a frame was drawn since it started, so myBody's visibility is known
 };

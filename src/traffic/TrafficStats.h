@@ -1,10 +1,18 @@
 #pragma once
 
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/core/RuntimeSystem.h"
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+class AIVehicle;
 class GameObject;
+class Node;
 class Runtime;
 
 // The traffic report of --traffic-stats, kept across scene loads: cars spawned and recycled, the most
@@ -13,6 +21,9 @@ class Runtime;
 class TrafficStats : public RuntimeSystem {
 public:
     static constexpr float kStuckSeconds = 30;
+    static constexpr float kStuckSpeed = 1;   // m/s
+    static constexpr float kQueueReach = 15;  // metres to a held car ahead that holds this one too
+    static constexpr float kLightReach = 20;  // metres before a red light's waypoint a car may wait
 
     explicit TrafficStats(Runtime& runtime);
 
@@ -28,6 +39,31 @@ public:
     // sim_seconds=<s>"
     std::string line() const;
 
+    int spawned() const { return spawned_; }
+    int recycled() const { return recycled_; }
+    int maxLive() const { return maxLive_; }
+    int stuck() const { return stuck_; }
+    int carCollisions() const { return collisions_; }
+    int redLightRuns() const { return redLightRuns_; }
+
 private:
+    struct Tracked {
+        Ref<AIVehicle> driver;
+        Vec3 lastPosition{0};
+        float slowSeconds = 0;
+        bool countedStuck = false;
+    };
+    void findLights();
+    // Whether the car is stopped for a light: its driver says so, or it waits before the light of
+    // its own path end.
+    bool atLight(const AIVehicle& car) const;
+    void countRedLightRuns(const AIVehicle& car, const Vec3& from, const Vec3& to);
+
     Runtime& runtime_;
+    int spawned_ = 0, recycled_ = 0, maxLive_ = 0, stuck_ = 0, collisions_ = 0, redLightRuns_ = 0;
+    double simSeconds_ = 0;
+    std::map<const GameObject*, Tracked> cars_;
+    std::vector<Ref<Node>> lights_;  // waypoints a junction's light cycle governs
+    bool lightsFound_ = false;
+    std::set<std::pair<const GameObject*, const GameObject*>> touchedThisStep_;
 };

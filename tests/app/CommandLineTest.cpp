@@ -152,7 +152,7 @@ TEST(CommandLine, VersionPrintsTheVersionAndHelpHasOneLineForEachOption) {
     for (const char* option :
          {"--headless", "--data-dir", "--scene", "--frames", "--frame-time", "--assets", "--width",
           "--height", "--screenshot", "--no-vsync", "--level", "--drive-demo", "--version", "--help",
-          "--bike", "--control-mode", "--autopilot", "--script", "--dump-state"}) {
+          "--bike", "--control-mode", "--autopilot", "--script", "--dump-state", "--traffic-stats"}) {
         SCOPED_TRACE(option);
         const std::regex entry("  " + std::string(option) + "( [A-Z][A-Za-z.]*)? +[a-z].*");
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
