@@ -1,4 +1,6 @@
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/Rigidbody.h"
 #include "state/Constant.h"
 #include "support/SceneTestContext.h"
 #include "traffic/AIContoller.h"
@@ -131,7 +133,19 @@ TEST(TrafficStats, OneContactBetweenTwoCarsCountsOnceWhicheverCarReportsIt) {
     EXPECT_EQ(stats.carCollisions(), 2);
 }
 
-TEST(TrafficStats, TwoCarBodiesThatRunIntoEachOtherReportOneCollision) {
+// Counts the contacts that begin between its car and another object.
+class ContactStarts : public Behaviour {
+public:
+    const GameObject* other = nullptr;
+    int starts = 0;
+    void onCollisionEnter(const Collision& c) override {
+        const GameObject* hit = c.rigidbody ? &c.rigidbody->gameObject() : c.gameObject;
+        if (hit == other) ++starts;
+    }
+};
+
+// Each contact start between two cars reaches both car bodies; the report counts it once.
+TEST(TrafficStats, TwoCarBodiesThatRunIntoEachOtherCountEachContactOnce) {
     SpawnerAssets assets;
     SceneTestContext ctx(assets.setup(kStep));
     TrafficStats& stats = addStats(ctx);
@@ -147,8 +161,11 @@ TEST(TrafficStats, TwoCarBodiesThatRunIntoEachOtherReportOneCollision) {
                         {"Rigidbody", {{"velocity", {0, 0, speed}}}}}}}}};
     };
     ctx.loadJson(scene({ground(), parked("front", 0, 0), parked("back", -4.8f, 8)}));
+    ContactStarts& starts = *ctx.object("front")->addComponent<ContactStarts>();
+    starts.other = ctx.object("back");
     ctx.stepSeconds(3);
-    EXPECT_EQ(stats.carCollisions(), 1);
+    EXPECT_GE(starts.starts, 1);
+    EXPECT_EQ(stats.carCollisions(), starts.starts);
 }
 
 TEST(TrafficStats, TheLineCountsSpawnsAndRecyclesAcrossSceneLoads) {
