@@ -7,6 +7,7 @@
 #include "traffic/SpawnerFixture.h"
 #include "traffic/TrafficRandom.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
@@ -118,7 +119,7 @@ TEST_F(Spawner, ACarWithinTwentyFiveMetresOfTheWaypointBlocksItAPedestrianDoesNo
 TEST_F(Spawner, NoMoreThanTheLimitLiveAndASlotGivenBackIsFilledAgain) {
     std::vector<json> objects;
     for (int i = 0; i < 9; ++i)
-        objects.push_back(waypoint("w" + std::to_string(i), around(90, 100 + 20.0f * i)));
+        objects.push_back(waypoint(fmt::format("w{}", i), around(90, 100 + 20.0f * i)));
     start(objects);
     EXPECT_EQ(count(), 8);
     ctx.stepSeconds(4.5f);  // two more attempts, at the limit
@@ -206,7 +207,7 @@ TEST_F(Spawner, BadTemplatesEmptySlotsAndWaypointsWithoutNodeAreNamedOnceAndSkip
         LogCapture log;
         std::vector<json> objects;
         for (int i = 0; i < 6; ++i)
-            objects.push_back(waypoint("w" + std::to_string(i), around(90, 100 + 32.0f * i)));
+            objects.push_back(waypoint(fmt::format("w{}", i), around(90, 100 + 32.0f * i)));
         start(objects, c.templates);
         ctx.stepSeconds(9);
         const auto errors =
