@@ -3,6 +3,7 @@
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
 #include "level/AutopilotPlan.h"
+#include "level/AutopilotTrafficLane.h"
 #include "level/GameController.h"
 #include "level/GamePlayUIController.h"
 #include "level/LevelTable.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "state/Constant.h"
+#include "traffic/Node.h"
 
 #include <fmt/format.h>
 
@@ -39,6 +41,14 @@ constexpr float kNoBikeWait = 10;     // real seconds a scene may take to show i
 constexpr int kTapFinger = 870;
 constexpr float kTapInterval = 0.5f;  // real seconds between two taps
 constexpr const char* kCoinsKey = "CoinsController";
+// Riding with traffic.
+constexpr float kLaneOffset = 3.25f;       // metres right of a two-way road's waypoint line, as the cars keep
+constexpr float kTrafficReach = 50;        // metres around the bike that cars are looked at in
+constexpr float kTownSpeed = 10;           // m/s the bike makes on average through town, for its budget
+constexpr float kDetour = 1.35f;           // the roads' way between two goals, to the straight line
+constexpr float kGoalStand = 6;            // seconds a charge or a repair takes
+constexpr float kSpotStand = 2;            // seconds in the spot until the result
+constexpr float kDrainPerSecond = 0.015f;  // of the battery bar while the clock runs
 
 bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
 
@@ -85,6 +95,7 @@ void Autopilot::enter(Phase phase, float now) {
 void Autopilot::setUp() {
     std::vector<std::string> problems;
     graph_ = sceneRoadGraph(runtime_.scene(), problems);
+    roadObjects_ = sceneRoadObjects(runtime_.scene(), graph_);
     if (!problems.empty())
         Log::info("autopilot: the road network has {} broken links, first: {}", problems.size(),
                   problems.front());
@@ -175,19 +186,66 @@ void Autopilot::plan(const BikeControl& b) {
     const Leg& leg = legs_[leg_];
     std::string why;
     const Transform& t = b.transform();
-    auto path = planRide(graph_, goals_.zones, t.position(), t.forward(), leg.goal, why);
-    if (!path) {
+    std::optional<RidePlan> ride = planRide(graph_, goals_.zones, t.position(), t.forward(), leg.goal, why);
+    if (ride) {
+        keepRight(*ride, graph_, kLaneOffset);
+    } else {
         // No road there: ride straight to the goal.
         Log::info("autopilot: {} to the {}; riding straight at it", why, leg.what);
         const GoalApproach in = approachOf(leg.goal, t.position());
-        path = std::vector<Vec3>{t.position()};
-        path->insert(path->end(), in.entry.begin(), in.entry.end());
-        path->push_back(in.stop);
+        ride = RidePlan{{t.position()}, {-1}};
+        for (const Vec3& p : in.entry) ride->points.push_back(p), ride->roads.push_back(-1);
+        ride->points.push_back(in.stop), ride->roads.push_back(-1);
     }
-    follower_.setPath(*path);
+    follower_.setPath(ride->points);
+    traffic_.setLights(lightStops(*ride));
     planned_ = true;
     slowSince_ = -1;
     Log::info("autopilot: planned {:.0f} m to the {}", follower_.remaining(), leg.what);
+}
+
+std::vector<LightStop> Autopilot::lightStops(const RidePlan& ride) const {
+    std::vector<LightStop> stops;
+    const std::vector<float> along = distancesAlong(ride);
+    auto object = [&](int point) -> Ref<GameObject> {
+        const auto i = static_cast<std::size_t>(point);
+        return i < roadObjects_.size() ? roadObjects_[i] : Ref<GameObject>();
+    };
+    for (const JunctionEntry& e : junctionEntries(ride, graph_)) {
+        const Ref<GameObject> waypoint = object(e.waypoint), junction = object(e.junction);
+        if (!waypoint || !waypoint->getComponent<Node>()) continue;
+        const Ref<Node> node = Ref<Node>::of(waypoint->getComponent<Node>());
+        stops.push_back({along[e.point], junction ? junction->name() : std::string("a junction"),
+                         [node] { return node ? node->trafficMode : TrafficMode::Go; }});
+    }
+    return stops;
+}
+
+float Autopilot::spareSeconds() const {
+    RideBudget budget;
+    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    if (screen && level_ >= 3) budget.clockLeft = screen->TimeLeft;
+    if (const float fill = battery(); fill >= 0) budget.batteryLeft = fill / kDrainPerSecond;
+    float metres = follower_.remaining(), standing = kSpotStand;
+    Vec3 from = legs_[leg_].goal.centre;
+    for (std::size_t k = leg_; k < legs_.size(); ++k) {
+        const Leg& leg = legs_[k];
+        if (k > leg_)
+            metres += kDetour * glm::length(Vec2(leg.goal.centre.x - from.x, leg.goal.centre.z - from.z));
+        from = leg.goal.centre;
+        if (leg.goal.kind == GoalVolume::Kind::Spot) continue;
+        if (budget.toRefill == RideBudget::kNone) budget.toRefill = metres / kTownSpeed;
+        standing += kGoalStand;
+    }
+    budget.toEnd = metres / kTownSpeed + standing;
+    return budget.spare();
+}
+
+TrafficCall Autopilot::watchTraffic(const Transform& t, float speed) {
+    const std::vector<TrafficCar> cars = carsAround(runtime_, t.position(), kTrafficReach);
+    const TrafficCall call = traffic_.look(follower_, speed, cars, spareSeconds());
+    follower_.setSpeedCap(call.speed);
+    return call;
 }
 
 void Autopilot::stand(BikeCamera& cam, const BikeControl& b) {
@@ -269,14 +327,17 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
                           z.object ? z.object->name() : "");
             }
 
+    const TrafficCall traffic = watchTraffic(t, speed);
     RideCommand c = follower_.update(t.position(), t.forward(), speed, geometry_);
     if (trace_ && runtime_.clock().frameCount() % 15 == 0)
         Log::info(
             "trace t={:.1f} p=({:.1f},{:.1f}) v={:.1f} plan={:.1f} rem={:.0f} off={:.1f} steer={:.2f} thr={} "
-            "brk={} gear={} up={:.2f} steerAmount={:.2f} battery={:.3f} clock={}",
+            "brk={} gear={} up={:.2f} steerAmount={:.2f} battery={:.3f} clock={} traffic={}:{:.1f} "
+            "spare={:.0f}",
             sim - rideStart_, t.position().x, t.position().z, speed, follower_.plannedSpeed(),
             follower_.remaining(), follower_.offPath(), c.steer, c.throttle, c.brake, b.currentGear, t.up().y,
-            b.steerAmount, battery(), Constant::time);
+            b.steerAmount, battery(), Constant::time, static_cast<int>(traffic.kind),
+            std::min(traffic.speed, 99.0f), spareSeconds());
     if (inside) c.throttle = false, c.brake = speed > 0.6f;
     lastSteer_ = c.steer;
     controls_.apply(cam, c);
@@ -411,6 +472,8 @@ void Autopilot::finish(bool won, const std::string& detail) {
                     : fmt::format("LevelFail {} reason={}", level_, detail);
     won_ = won;
     finished_ = true;
+    Log::info("autopilot: traffic: waited at {} lights, rode through {} not green, held for cars {} times",
+              traffic_.lightsWaited(), traffic_.lightsRidden(), traffic_.carsYielded());
     if (BikeCamera* cam = camera()) controls_.release(*cam);
 }
 

@@ -2,6 +2,8 @@
 
 #include "level/AutopilotControls.h"
 #include "level/AutopilotDriver.h"
+#include "level/AutopilotPlan.h"
+#include "level/AutopilotTraffic.h"
 #include "level/AutopilotWorld.h"
 #include "level/RoadRoute.h"
 #include "platform/core/Ref.h"
@@ -14,6 +16,7 @@ class BikeCamera;
 class BikeControl;
 class GameObject;
 class Runtime;
+class Transform;
 
 // Plays one level as a player would, through the same on-screen operations: dismisses the objective
 // panel, rides the roads to the charger or garage the objective needs and on to the parking spot,
@@ -55,6 +58,12 @@ private:
     void atGarage(BikeCamera& camera, float now);
     void inSpot(BikeCamera& camera, BikeControl& bike, float now);
     void plan(const BikeControl& bike);
+    // Where the ride meets junction lights, for the traffic rules.
+    std::vector<LightStop> lightStops(const RidePlan& ride) const;
+    // Seconds the clock and the battery leave beyond the riding still to do.
+    float spareSeconds() const;
+    // Keeps to traffic: the speed the ride may take this frame.
+    TrafficCall watchTraffic(const Transform& bike, float speed);
     void stand(BikeCamera& camera, const BikeControl& bike);
     bool tapButtonBinding(const GameObject& panel, const std::string& handler);
     void nextLeg(float now);
@@ -74,8 +83,10 @@ private:
     std::vector<Leg> legs_;
     std::size_t leg_ = 0;
     RoadGraph graph_;
+    std::vector<Ref<GameObject>> roadObjects_;  // by road point
     LevelGoals goals_;
     PathFollower follower_;
+    AutopilotTraffic traffic_;
     bool planned_ = false;
     AutopilotControls controls_;
     Ref<BikeCamera> camera_;

@@ -65,12 +65,25 @@ void PathFollower::locate(const Vec2& p) {
 }
 
 Vec2 PathFollower::pointAt(float s) const {
+    if (flat_.empty()) return {0, 0};
     if (s >= at_.back()) return flat_.back();
+    if (s <= 0) return flat_.front();
     const auto it = std::upper_bound(at_.begin(), at_.end(), s);
     const std::size_t i = static_cast<std::size_t>(std::max<long>(0, it - at_.begin() - 1));
     const float len = at_[i + 1] - at_[i];
     const float t = len > 1e-6f ? (s - at_[i]) / len : 0.0f;
     return flat_[i] + (flat_[i + 1] - flat_[i]) * t;
+}
+
+Vec2 PathFollower::directionAt(float s) const {
+    if (flat_.size() < 2) return {0, 1};
+    const auto it = std::upper_bound(at_.begin(), at_.end(), std::clamp(s, 0.0f, at_.back()));
+    std::size_t i = static_cast<std::size_t>(std::max<long>(0, it - at_.begin() - 1));
+    // Past the last point, the last segment's direction; skip points standing on each other.
+    i = std::min(i, flat_.size() - 2);
+    for (std::size_t k = i; k + 1 < flat_.size(); ++k)
+        if (glm::length(flat_[k + 1] - flat_[k]) > 1e-3f) return glm::normalize(flat_[k + 1] - flat_[k]);
+    return {0, 1};
 }
 
 float PathFollower::allowedSpeed(float s) const {
@@ -106,7 +119,8 @@ RideCommand PathFollower::update(const Vec3& position, const Vec3& forward, floa
     const float lock = bike.maxSteer / std::clamp(speed * 2.7f / 30, 1.0f, 30.0f);
     c.steer = std::clamp(delta / std::max(lock, 1.0f), -1.0f, 1.0f);
 
-    planned_ = remaining_ < 0.6f ? 0.0f : allowedSpeed(s_);
+    planned_ = remaining_ < 0.6f ? 0.0f : std::min(allowedSpeed(s_), cap_);
+    if (planned_ < 0.3f) planned_ = 0;
     // A sharp bend ahead of the nose: slow down more than the plan says.
     if (std::abs(alpha) > 0.7f) planned_ = std::min(planned_, cornerSpeed * 0.8f);
     const float error = planned_ - v;

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "level/AutopilotDriver.h"
+#include "level/AutopilotTrafficCars.h"
+#include "traffic/TrafficMode.h"
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+// A junction entry on the ride, where a light that is not Go holds the bike.
+struct LightStop {
+    float at = 0;          // metres along the path of the entry waypoint
+    std::string junction;  // its name, for the log
+    std::function<TrafficMode()> light;
+};
+
+// What the level leaves the rider for waiting: seconds of clock and of battery beyond the riding still
+// to do.
+struct RideBudget {
+    static constexpr float kNone = std::numeric_limits<float>::infinity();
+    float clockLeft = kNone;    // on the level's countdown; none when it does not run down
+    float batteryLeft = kNone;  // of battery at its drain
+    float toRefill = kNone;     // riding to the next charger or garage, where the battery fills again
+    float toEnd = 0;            // riding and standing still to do in all
+    float spare() const;
+};
+
+// What traffic allows the bike this frame.
+struct TrafficCall {
+    enum class Kind { Free, Car, Crossing, Light };
+    Kind kind = Kind::Free;
+    float speed = std::numeric_limits<float>::infinity();  // m/s the bike may ride at
+    const GameObject* car = nullptr;                       // the car it comes from
+};
+
+// Rides with traffic along a planned path: keeps behind a car in the bike's lane, gives way to a car
+// about to cross its way, and waits at a junction entry whose light is not Go while the level's clock
+// and battery leave the time (otherwise, or when the light changes too close to stop, it rides on and
+// says so).
+class AutopilotTraffic {
+public:
+    float braking = 4.5f;      // m/s² the bike slows down with for traffic
+    float hardBraking = 7.0f;  // m/s² past which a stop is out of reach and the bike rides on
+    float bikeFront = 1.1f;    // metres from the bike's origin to its front, and to its back
+    float bikeBack = 1.1f;
+    float clearance = 1.1f;  // metres from the path to a car's side that the bike needs
+    float standoff = 2.0f;   // metres kept to a car ahead at a stop...
+    float followGap = 0.8f;  // ...and seconds more per m/s it rides at
+    float lookAhead = 45;    // metres of the path watched
+    float horizon = 3;       // seconds a moving car is followed ahead
+    float setOff = 2.5f;     // m/s the bike is taken to move at from a stop, for crossing cars
+    float lightReserve = 8;  // seconds of spare the bike keeps before it waits at a light
+
+    // The ride's junction entries, in riding order.
+    void setLights(std::vector<LightStop> stops);
+    // The bike `speed` m/s along `path`, the cars around it, and what the level leaves to wait.
+    TrafficCall look(const PathFollower& path, float speed, const std::vector<TrafficCar>& cars,
+                     float spareSeconds);
+
+    int lightsWaited() const { return waited_; }  // entries the bike stood still at
+    int lightsRidden() const { return ridden_; }  // entries passed while not Go
+    int carsYielded() const { return yielded_; }
+
+private:
+    struct Light {
+        LightStop stop;
+        bool passed = false;
+        bool waiting = false;  // the bike is stopping for it
+        bool held = false;     // it has stood still for it
+        bool through = false;  // decided to ride on while it is not Go
+    };
+    struct Sample {
+        float s;
+        Vec2 p;
+    };
+    void sample(const PathFollower& path);
+    TrafficCall ahead(const TrafficCar& car, float s0, const PathFollower& path) const;
+    TrafficCall crossing(const TrafficCar& car, float s0, const PathFollower& path, float speed) const;
+    TrafficCall lights(float s0, float speed, float spareSeconds);
+    void report(const TrafficCall& call);
+
+    std::vector<Light> lights_;
+    std::vector<Sample> samples_;
+    bool held_ = false;  // the last call held the bike for a car
+    int waited_ = 0, ridden_ = 0, yielded_ = 0;
+};

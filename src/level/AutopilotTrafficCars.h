@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <vector>
+
+class GameObject;
+class Runtime;
+
+// A traffic car as the autopilot sees it: the footprint of its body on the ground and how it moves.
+struct TrafficCar {
+    const GameObject* object = nullptr;
+    Vec3 centre{0};  // world middle of the footprint
+    Quat rotation{1, 0, 0, 0};
+    Vec2 half{1.0f, 2.3f};   // metres across (its x) and along (its z)
+    Vec3 velocity{0};        // m/s
+    bool lightStop = false;  // the car stops for a light this step
+
+    // The footprint grown by `margin` metres on every side covers the ground point (x, z); `later`
+    // seconds on, when the car keeps its velocity.
+    bool covers(const Vec2& p, float margin, float later = 0) const;
+};
+
+// The traffic cars within `radius` metres of `at`, as the physics scene holds them: bodies on the
+// Vehicle layer whose object (or an ancestor) is tagged "Vehicle" and carries an AIVehicle.
+std::vector<TrafficCar> carsAround(Runtime& runtime, const Vec3& at, float radius);
