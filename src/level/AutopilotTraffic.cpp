@@ -1,6 +1,5 @@
 #include "level/AutopilotTraffic.h"
 
-#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -117,15 +116,15 @@ TrafficCall AutopilotTraffic::lights(float s0, float speed, float spareSeconds) 
     return {};
 }
 
-void AutopilotTraffic::report(const TrafficCall& call) {
+void AutopilotTraffic::report(const TrafficCall& call, const std::vector<TrafficCar>& cars) {
     const bool byCar = call.kind == TrafficCall::Kind::Car || call.kind == TrafficCall::Kind::Crossing;
     if (byCar && call.speed < kHeld && !held_) {
         held_ = true;
         ++yielded_;
         std::string name = "a car";
-        if (call.car)
-            name = fmt::format("\"{}\" at ({:.0f}, {:.0f})", call.car->name(),
-                               call.car->transform().position().x, call.car->transform().position().z);
+        for (const TrafficCar& car : cars)
+            if (car.object == call.car)
+                name = fmt::format("\"{}\" at ({:.0f}, {:.0f})", car.name, car.centre.x, car.centre.z);
         Log::info("autopilot: waiting for {} {}", name,
                   call.kind == TrafficCall::Kind::Car ? "ahead" : "crossing");
     } else if (held_ && (!byCar || call.speed > kReleased)) {
@@ -141,6 +140,6 @@ TrafficCall AutopilotTraffic::look(const PathFollower& path, float speed, const 
     for (const TrafficCar& car : cars)
         for (const TrafficCall& c : {ahead(car, s0, path), crossing(car, s0, path, speed)})
             if (c.speed < best.speed) best = c;
-    report(best);
+    report(best, cars);
     return best;
 }

@@ -32,7 +32,7 @@ struct TrafficCall {
     enum class Kind { Free, Car, Crossing, Light };
     Kind kind = Kind::Free;
     float speed = std::numeric_limits<float>::infinity();  // m/s the bike may ride at
-    const GameObject* car = nullptr;                       // the car it comes from
+    const GameObject* car = nullptr;                       // the car it comes from (not to be followed)
 };
 
 // Rides with traffic along a planned path: keeps behind a car in the bike's lane, gives way to a car
@@ -79,7 +79,7 @@ private:
     TrafficCall ahead(const TrafficCar& car, float s0, const PathFollower& path) const;
     TrafficCall crossing(const TrafficCar& car, float s0, const PathFollower& path, float speed) const;
     TrafficCall lights(float s0, float speed, float spareSeconds);
-    void report(const TrafficCall& call);
+    void report(const TrafficCall& call, const std::vector<TrafficCar>& cars);
 
     std::vector<Light> lights_;
     std::vector<Sample> samples_;

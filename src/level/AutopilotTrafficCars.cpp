@@ -70,6 +70,7 @@ std::vector<TrafficCar> carsAround(Runtime& runtime, const Vec3& at, float radiu
         seen.push_back(car);
         TrafficCar t;
         t.object = car;
+        t.name = car->name();
         footprint(*car, t);
         const Rigidbody* body = c->attachedRigidbody();
         if (!body) body = car->getComponent<Rigidbody>();

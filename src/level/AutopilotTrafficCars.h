@@ -2,6 +2,7 @@
 
 #include "platform/core/Math.h"
 
+#include <string>
 #include <vector>
 
 class GameObject;
@@ -9,7 +10,8 @@ class Runtime;
 
 // A traffic car as the autopilot sees it: the footprint of its body on the ground and how it moves.
 struct TrafficCar {
-    const GameObject* object = nullptr;
+    const GameObject* object = nullptr;  // for telling cars apart; the recycler may take it any frame
+    std::string name;
     Vec3 centre{0};  // world middle of the footprint
     Quat rotation{1, 0, 0, 0};
     Vec2 half{1.0f, 2.3f};   // metres across (its x) and along (its z)
