@@ -198,7 +198,7 @@ void Autopilot::plan(const BikeControl& b) {
         ride->points.push_back(in.stop), ride->roads.push_back(-1);
     }
     follower_.setPath(ride->points);
-    traffic_.setLights(lightStops(*ride));
+    traffic_.setRide(lightStops(*ride), roadStretches(*ride, graph_));
     planned_ = true;
     slowSince_ = -1;
     Log::info("autopilot: planned {:.0f} m to the {}", follower_.remaining(), leg.what);
@@ -245,6 +245,7 @@ TrafficCall Autopilot::watchTraffic(const Transform& t, float speed) {
     const std::vector<TrafficCar> cars = carsAround(runtime_, t.position(), kTrafficReach);
     const TrafficCall call = traffic_.look(follower_, speed, cars, spareSeconds());
     follower_.setSpeedCap(call.speed);
+    follower_.setSideShift(traffic_.sideShift());
     return call;
 }
 
@@ -472,8 +473,11 @@ void Autopilot::finish(bool won, const std::string& detail) {
                     : fmt::format("LevelFail {} reason={}", level_, detail);
     won_ = won;
     finished_ = true;
-    Log::info("autopilot: traffic: waited at {} lights, rode through {} not green, held for cars {} times",
-              traffic_.lightsWaited(), traffic_.lightsRidden(), traffic_.carsYielded());
+    Log::info(
+        "autopilot: traffic: waited at {} lights, rode through {} not green, held for cars {} times, passed "
+        "{} "
+        "cars",
+        traffic_.lightsWaited(), traffic_.lightsRidden(), traffic_.carsYielded(), traffic_.carsPassed());
     if (BikeCamera* cam = camera()) controls_.release(*cam);
 }
 

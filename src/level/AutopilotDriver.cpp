@@ -7,6 +7,7 @@ namespace {
 Vec2 flat(const Vec3& v) { return {v.x, v.z}; }
 float cross(const Vec2& a, const Vec2& b) { return a.x * b.y - a.y * b.x; }
 constexpr float kRad2Deg = 57.29578f;
+constexpr float kShiftStep = 0.05f;  // metres of side shift per update
 }  // namespace
 
 void PathFollower::setPath(std::vector<Vec3> points) {
@@ -105,7 +106,10 @@ RideCommand PathFollower::update(const Vec3& position, const Vec3& forward, floa
 
     const float v = std::max(0.0f, speed);
     const float lookahead = std::clamp(2.5f + 0.55f * v, 3.5f, 11.0f);
-    const Vec2 target = pointAt(s_ + lookahead);
+    // Sideways to the target shift a little every update, so that a pass is a lane change.
+    shiftNow_ += std::clamp(shift_ - shiftNow_, -kShiftStep, kShiftStep);
+    const Vec2 ahead = directionAt(s_ + lookahead);
+    const Vec2 target = pointAt(s_ + lookahead) + Vec2(ahead.y, -ahead.x) * shiftNow_;
     Vec2 heading = flat(forward);
     if (glm::length(heading) < 1e-4f) heading = {0, 1};
     heading = glm::normalize(heading);

@@ -48,6 +48,9 @@ public:
     Vec2 directionAt(float s) const;
     // A limit on the speed for the next updates (m/s), from what lies ahead off the plan (traffic).
     void setSpeedCap(float cap) { cap_ = cap; }
+    // Rides `metres` to the right of the path (negative: left), to pass a car; reached gradually.
+    void setSideShift(float metres) { shift_ = metres; }
+    float sideShift() const { return shiftNow_; }
 
 private:
     void locate(const Vec2& p);
@@ -63,4 +66,5 @@ private:
     float offPath_ = 0;
     float planned_ = 0;
     float cap_ = 1e9f;
+    float shift_ = 0, shiftNow_ = 0;
 };

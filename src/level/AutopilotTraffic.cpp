@@ -21,21 +21,30 @@ float RideBudget::spare() const {
     return std::min(clockLeft - toEnd, batteryLeft - std::min(toRefill, toEnd));
 }
 
-void AutopilotTraffic::setLights(std::vector<LightStop> stops) {
+void AutopilotTraffic::setRide(std::vector<LightStop> stops, std::vector<RoadStretch> roads) {
     lights_.clear();
     for (LightStop& s : stops) lights_.push_back({std::move(s)});
+    roads_ = std::move(roads);
+    passing_ = nullptr;
+    shift_ = 0;
 }
 
-void AutopilotTraffic::sample(const PathFollower& path) {
-    samples_.clear();
-    const float s0 = path.travelled(), end = std::min(path.length(), s0 + lookAhead);
-    for (float s = s0; s <= end + 1e-3f; s += kStep) samples_.push_back({s, path.pointAt(s)});
+AutopilotTraffic::Samples AutopilotTraffic::sample(const PathFollower& path, float shift, float from,
+                                                   float to) const {
+    Samples way;
+    to = std::min(path.length(), to);
+    for (float s = std::max(0.0f, from); s <= to + 1e-3f; s += kStep) {
+        const Vec2 d = path.directionAt(s);
+        way.push_back({s, path.pointAt(s) + Vec2(d.y, -d.x) * shift});
+    }
+    return way;
 }
 
-TrafficCall AutopilotTraffic::ahead(const TrafficCar& car, float s0, const PathFollower& path) const {
+TrafficCall AutopilotTraffic::ahead(const TrafficCar& car, const Samples& way, float s0,
+                                    const PathFollower& path) const {
     // A car over the bike's own place rides beside it (or has hit it): braking does not help.
-    if (samples_.empty() || car.covers(samples_.front().p, 0.2f)) return {};
-    for (const Sample& at : samples_) {
+    if (way.empty() || car.covers(way.front().p, 0.2f)) return {};
+    for (const Sample& at : way) {
         if (!car.covers(at.p, clearance)) continue;
         const float follow = std::max(0.0f, glm::dot(flat(car.velocity), path.directionAt(at.s)));
         const float gap = at.s - s0 - bikeFront - standoff - followGap * follow;
@@ -46,20 +55,20 @@ TrafficCall AutopilotTraffic::ahead(const TrafficCar& car, float s0, const PathF
     return {};
 }
 
-TrafficCall AutopilotTraffic::crossing(const TrafficCar& car, float s0, const PathFollower& path,
-                                       float speed) const {
+TrafficCall AutopilotTraffic::crossing(const TrafficCar& car, const Samples& way, float s0,
+                                       const PathFollower& path, float speed) const {
     const Vec2 v = flat(car.velocity);
-    if (glm::length(v) < 1 || samples_.empty()) return {};
+    if (glm::length(v) < 1 || way.empty()) return {};
     // A car behind the bike coming its way follows it; that is its driver's business.
     const Vec2 dir = path.directionAt(s0);
-    if (glm::dot(flat(car.centre) - samples_.front().p, dir) < 0 && glm::dot(v, dir) > 0) return {};
+    if (glm::dot(flat(car.centre) - way.front().p, dir) < 0 && glm::dot(v, dir) > 0) return {};
     const float vb = std::max(speed, setOff);
     for (float t = kTimeStep; t <= horizon + 1e-3f; t += kTimeStep) {
         // Where the bike would be by then, and the first point of the path the car covers then.
         const float sb = s0 + vb * t;
         float first = -1;
         bool meet = false;
-        for (const Sample& at : samples_) {
+        for (const Sample& at : way) {
             if (!car.covers(at.p, clearance, t)) continue;
             if (first < 0) first = at.s;
             if (at.s >= sb - bikeBack - kCrossingRoom && at.s <= sb + bikeFront + kCrossingRoom) meet = true;
@@ -71,6 +80,17 @@ TrafficCall AutopilotTraffic::crossing(const TrafficCar& car, float s0, const Pa
         return {TrafficCall::Kind::Crossing, gap > 0.3f ? std::sqrt(2 * braking * gap) : 0.0f, car.object};
     }
     return {};
+}
+
+TrafficCall AutopilotTraffic::worst(const std::vector<TrafficCar>& cars, const Samples& way, float s0,
+                                    const PathFollower& path, float speed, const GameObject* except) const {
+    TrafficCall call;
+    for (const TrafficCar& car : cars) {
+        if (except && car.object == except) continue;
+        for (const TrafficCall& c : {ahead(car, way, s0, path), crossing(car, way, s0, path, speed)})
+            if (c.speed < call.speed) call = c;
+    }
+    return call;
 }
 
 TrafficCall AutopilotTraffic::lights(float s0, float speed, float spareSeconds) {
@@ -134,12 +154,13 @@ void AutopilotTraffic::report(const TrafficCall& call, const std::vector<Traffic
 
 TrafficCall AutopilotTraffic::look(const PathFollower& path, float speed, const std::vector<TrafficCar>& cars,
                                    float spareSeconds) {
-    sample(path);
     const float s0 = path.travelled();
-    TrafficCall best = lights(s0, speed, spareSeconds);
-    for (const TrafficCar& car : cars)
-        for (const TrafficCall& c : {ahead(car, s0, path), crossing(car, s0, path, speed)})
-            if (c.speed < best.speed) best = c;
-    report(best, cars);
-    return best;
+    const Samples way = sample(path, path.sideShift(), s0, s0 + lookAhead);
+    const TrafficCall light = lights(s0, speed, spareSeconds);
+    const TrafficCall car = worst(cars, way, s0, path, speed, nullptr);
+    const TrafficCall call = car.speed < light.speed ? car : light;
+    // Behind a car at a light the bike is going to wait for anyway, there is nothing to pass.
+    pass(light.kind == TrafficCall::Kind::Light ? light : car, cars, path, speed);
+    report(call, cars);
+    return call;
 }

@@ -35,26 +35,39 @@ struct TrafficCall {
     const GameObject* car = nullptr;                       // the car it comes from (not to be followed)
 };
 
-// Rides with traffic along a planned path: keeps behind a car in the bike's lane, gives way to a car
-// about to cross its way, and waits at a junction entry whose light is not Go while the level's clock
-// and battery leave the time (otherwise, or when the light changes too close to stop, it rides on and
-// says so).
+// A stretch of the ride along one road between two junctions (metres along the path), where the bike
+// may pass a car: on a two-way road over to the waypoint line, on a one-way road on either side.
+struct RoadStretch {
+    float from = 0, to = 0;
+    bool twoWay = false;
+};
+
+// Rides with traffic along a planned path: keeps behind a car in the bike's lane (and passes one that
+// stands or crawls there when the way beside it is clear), gives way to a car about to cross its way,
+// and waits at a junction entry whose light is not Go while the level's clock and battery leave the
+// time (otherwise, or when the light changes too close to stop, it rides on and says so).
 class AutopilotTraffic {
 public:
     float braking = 4.5f;      // m/s² the bike slows down with for traffic
     float hardBraking = 7.0f;  // m/s² past which a stop is out of reach and the bike rides on
     float bikeFront = 1.1f;    // metres from the bike's origin to its front, and to its back
     float bikeBack = 1.1f;
-    float clearance = 1.1f;  // metres from the path to a car's side that the bike needs
-    float standoff = 2.0f;   // metres kept to a car ahead at a stop...
-    float followGap = 0.8f;  // ...and seconds more per m/s it rides at
-    float lookAhead = 45;    // metres of the path watched
-    float horizon = 3;       // seconds a moving car is followed ahead
-    float setOff = 2.5f;     // m/s the bike is taken to move at from a stop, for crossing cars
-    float lightReserve = 8;  // seconds of spare the bike keeps before it waits at a light
+    float clearance = 1.1f;    // metres from the path to a car's side that the bike needs
+    float standoff = 2.0f;     // metres kept to a car ahead at a stop...
+    float followGap = 0.8f;    // ...and seconds more per m/s it rides at
+    float lookAhead = 45;      // metres of the path watched
+    float horizon = 3;         // seconds a moving car is followed ahead
+    float setOff = 2.5f;       // m/s the bike is taken to move at from a stop, for crossing cars
+    float lightReserve = 8;    // seconds of spare the bike keeps before it waits at a light
+    float laneOffset = 3.25f;  // metres the ride keeps right of a two-way road's line
+    float slowCar = 6;         // m/s below which a car ahead is passed
+    float passRoom = 2.6f;     // metres from a passed car's middle to the bike, sideways
+    float oneWayHalf = 3.6f;   // metres either side of a one-way road's line the bike may ride
 
-    // The ride's junction entries, in riding order.
-    void setLights(std::vector<LightStop> stops);
+    // A new ride: its junction entries and its stretches of road, in riding order.
+    void setRide(std::vector<LightStop> stops, std::vector<RoadStretch> roads);
+    // Metres right of the path (negative: left) the bike should ride at now, to pass a car.
+    float sideShift() const { return shift_; }
     // The bike `speed` m/s along `path`, the cars around it, and what the level leaves to wait.
     TrafficCall look(const PathFollower& path, float speed, const std::vector<TrafficCar>& cars,
                      float spareSeconds);
@@ -62,6 +75,7 @@ public:
     int lightsWaited() const { return waited_; }  // entries the bike stood still at
     int lightsRidden() const { return ridden_; }  // entries passed while not Go
     int carsYielded() const { return yielded_; }
+    int carsPassed() const { return passed_; }
 
 private:
     struct Light {
@@ -75,14 +89,25 @@ private:
         float s;
         Vec2 p;
     };
-    void sample(const PathFollower& path);
-    TrafficCall ahead(const TrafficCar& car, float s0, const PathFollower& path) const;
-    TrafficCall crossing(const TrafficCar& car, float s0, const PathFollower& path, float speed) const;
+    using Samples = std::vector<Sample>;
+    // Points of the path ahead of the bike, `shift` metres to the right of it.
+    Samples sample(const PathFollower& path, float shift, float from, float to) const;
+    TrafficCall ahead(const TrafficCar& car, const Samples& way, float s0, const PathFollower& path) const;
+    TrafficCall crossing(const TrafficCar& car, const Samples& way, float s0, const PathFollower& path,
+                         float speed) const;
+    TrafficCall worst(const std::vector<TrafficCar>& cars, const Samples& way, float s0,
+                      const PathFollower& path, float speed, const GameObject* except) const;
     TrafficCall lights(float s0, float speed, float spareSeconds);
+    // Starts, keeps or ends a pass of the car that holds the bike back.
+    void pass(const TrafficCall& call, const std::vector<TrafficCar>& cars, const PathFollower& path,
+              float speed);
+    const RoadStretch* stretchAt(float s) const;
     void report(const TrafficCall& call, const std::vector<TrafficCar>& cars);
 
     std::vector<Light> lights_;
-    std::vector<Sample> samples_;
+    std::vector<RoadStretch> roads_;
+    const GameObject* passing_ = nullptr;  // the car being passed (only compared)
+    float shift_ = 0;
     bool held_ = false;  // the last call held the bike for a car
-    int waited_ = 0, ridden_ = 0, yielded_ = 0;
+    int waited_ = 0, ridden_ = 0, yielded_ = 0, passed_ = 0;
 };

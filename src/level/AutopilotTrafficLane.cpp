@@ -85,3 +85,18 @@ std::vector<float> distancesAlong(const RidePlan& plan) {
     }
     return at;
 }
+
+std::vector<RoadStretch> roadStretches(const RidePlan& plan, const RoadGraph& graph) {
+    std::vector<RoadStretch> stretches;
+    const std::vector<float> along = distancesAlong(plan);
+    auto waypoint = [&](std::size_t i) { return plan.roads[i] >= 0 && !graph.junction(plan.roads[i]); };
+    for (std::size_t i = 0; i + 1 < plan.points.size() && i + 1 < plan.roads.size(); ++i) {
+        if (!waypoint(i) || !waypoint(i + 1)) continue;
+        const bool twoWay = graph.twoWay(plan.roads[i]) && graph.twoWay(plan.roads[i + 1]);
+        if (!stretches.empty() && stretches.back().to == along[i] && stretches.back().twoWay == twoWay)
+            stretches.back().to = along[i + 1];
+        else
+            stretches.push_back({along[i], along[i + 1], twoWay});
+    }
+    return stretches;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "level/AutopilotPlan.h"
+#include "level/AutopilotTraffic.h"
 #include "level/RoadRoute.h"
 
 #include <cstddef>
@@ -23,3 +24,7 @@ std::vector<JunctionEntry> junctionEntries(const RidePlan& plan, const RoadGraph
 
 // Metres along the plan's points (on the ground) to each of them.
 std::vector<float> distancesAlong(const RidePlan& plan);
+
+// The stretches of the ride along one road between junctions: from waypoint to waypoint of one path,
+// two-way or not.
+std::vector<RoadStretch> roadStretches(const RidePlan& plan, const RoadGraph& graph);

@@ -296,7 +296,7 @@ TEST(AutopilotTraffic, StopsAtAnEntryWhoseLightIsNotGoAndGoesOnGreen) {
     for (const TrafficMode red : {TrafficMode::Stop, TrafficMode::Wait}) {
         TrafficMode light = red;
         LitRide r;
-        r.traffic.setLights({{60, "Way-1", [&] { return light; }}});
+        r.traffic.setRide({{60, "Way-1", [&] { return light; }}}, {});
         LogCapture log;
         r.ride(20);
         EXPECT_EQ(r.v, 0);
@@ -316,7 +316,7 @@ TEST(AutopilotTraffic, RidesOnThroughALightItCannotWaitForOrStopAt) {
     {
         TrafficMode light = TrafficMode::Go;
         LitRide r;
-        r.traffic.setLights({{60, "Way-2", [&] { return light; }}});
+        r.traffic.setRide({{60, "Way-2", [&] { return light; }}}, {});
         r.ride(5.5f);
         ASSERT_NEAR(r.z + r.traffic.bikeFront, 56, 1.5f);
         light = TrafficMode::Wait;
@@ -331,7 +331,7 @@ TEST(AutopilotTraffic, RidesOnThroughALightItCannotWaitForOrStopAt) {
     // Red all along, but the clock or the battery leaves no time to wait: it says so and rides on.
     {
         LitRide r;
-        r.traffic.setLights({{60, "Way-3", [] { return TrafficMode::Stop; }}});
+        r.traffic.setRide({{60, "Way-3", [] { return TrafficMode::Stop; }}}, {});
         LogCapture log;
         r.ride(10, r.traffic.lightReserve - 1);
         EXPECT_GT(r.z, 80);
@@ -342,7 +342,7 @@ TEST(AutopilotTraffic, RidesOnThroughALightItCannotWaitForOrStopAt) {
     // Waiting, until the time to spare runs down to the reserve.
     {
         LitRide r;
-        r.traffic.setLights({{60, "Way-4", [] { return TrafficMode::Stop; }}});
+        r.traffic.setRide({{60, "Way-4", [] { return TrafficMode::Stop; }}}, {});
         r.ride(15, 30);
         EXPECT_EQ(r.v, 0);
         r.ride(10, r.traffic.lightReserve);
@@ -350,6 +350,89 @@ TEST(AutopilotTraffic, RidesOnThroughALightItCannotWaitForOrStopAt) {
         EXPECT_EQ(r.traffic.lightsWaited(), 1);
         EXPECT_EQ(r.traffic.lightsRidden(), 1);
     }
+}
+
+TEST(AutopilotTraffic, PassesACarStandingInItsLaneWhereTheWayBesideItIsClear) {
+    // The bike at z = 5 riding at 8 m/s; the car 20 m ahead. On a two-way road the bike passes on the
+    // waypoint line (kLane to its left), on a one-way road (riding on the line) on the roomier side.
+    const TrafficCar standing = movingCar({kLane, 0, 25}, 0, {0, 0, 0});
+    TrafficCar atLight = standing;
+    atLight.lightStop = true;
+    TrafficCar onTheLine = movingCar({0, 0, 38}, 0, {0, 0, 0});
+    onTheLine.object = reinterpret_cast<const GameObject*>(&onTheLine);
+    struct Case {
+        const char* what;
+        std::vector<TrafficCar> cars;
+        RoadStretch road;
+        float path;  // x of the ride; the road's line is x = 0
+        bool passes;
+        float shift;
+    };
+    const Case cases[] = {
+        {"standing", {standing}, {0, 200, true}, kLane, true, -kLane},
+        {"crawling", {movingCar({kLane, 0, 25}, 0, {0, 0, 3})}, {0, 200, true}, kLane, true, -kLane},
+        {"riding along at 9 m/s: followed",
+         {movingCar({kLane, 0, 25}, 0, {0, 0, 9})},
+         {0, 200, true},
+         kLane,
+         false,
+         0},
+        {"first at a red light", {atLight}, {0, 200, true}, kLane, false, 0},
+        {"another car on the line beside it", {standing, onTheLine}, {0, 200, true}, kLane, false, 0},
+        {"the road ends at a junction just past it", {standing}, {0, 32, true}, kLane, false, 0},
+        {"one-way, the car right of the line",
+         {movingCar({1.5f, 0, 25}, 0, {0, 0, 0})},
+         {0, 200, false},
+         0,
+         true,
+         1.5f - 2.6f},
+        {"one-way, the car left of the line",
+         {movingCar({-2, 0, 25}, 0, {0, 0, 0})},
+         {0, 200, false},
+         0,
+         true,
+         -2 + 2.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TrafficCar> cars = c.cars;
+        for (TrafficCar& car : cars)
+            if (!car.object) car.object = reinterpret_cast<const GameObject*>(&c);
+        AutopilotTraffic traffic;
+        traffic.setRide({}, {c.road});
+        PathFollower f;
+        f.setPath({{c.path, 0, 0}, {c.path, 0, 200}});
+        f.update({c.path, 0, 5}, {0, 0, 1}, 8, BikeGeometry{});
+        traffic.look(f, 8, cars, kNoLimit);
+        EXPECT_EQ(traffic.carsPassed(), c.passes ? 1 : 0);
+        EXPECT_NEAR(traffic.sideShift(), c.shift, 0.01f);
+    }
+}
+
+TEST(AutopilotTraffic, APassGoesRoundTheCarAndBackIntoTheLane) {
+    TrafficCar car = movingCar({kLane, 0, 40}, 0, {0, 0, 0});
+    car.object = reinterpret_cast<const GameObject*>(&car);
+    AutopilotTraffic traffic;
+    traffic.setRide({}, {{0, 200, true}});
+    PathFollower f;
+    f.setPath({{kLane, 0, 0}, {kLane, 0, 200}});
+    // The bike keeps to where the follower aims, sideways; along the path it speeds up or brakes.
+    float z = 5, v = 8, closest = 1e9f;
+    for (float t = 0; t < 12; t += 0.02f) {
+        const Vec3 at(kLane + f.sideShift(), 0, z);
+        f.update(at, {0, 0, 1}, v, BikeGeometry{});
+        const float want = std::min(10.0f, traffic.look(f, v, {car}, kNoLimit).speed);
+        f.setSideShift(traffic.sideShift());
+        v = want > v ? std::min(want, v + 3 * 0.02f) : std::max(want, v - 6 * 0.02f);
+        z += v * 0.02f;
+        for (float margin = 0; margin < 3; margin += 0.1f)
+            if (car.covers({at.x, at.z}, margin)) closest = std::min(closest, margin);
+    }
+    EXPECT_EQ(traffic.carsPassed(), 1);
+    EXPECT_GT(z, 80) << "past the car";
+    EXPECT_GE(closest, 1.0f) << "a metre or more from its body all along";
+    EXPECT_EQ(traffic.sideShift(), 0) << "back in its lane";
+    EXPECT_NEAR(f.sideShift(), 0, 0.01f);
 }
 
 TEST(AutopilotTraffic, TheTimeToSpareIsWhatTheClockOrTheBatteryLeavesAfterTheRiding) {
