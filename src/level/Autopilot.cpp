@@ -42,13 +42,15 @@ constexpr int kTapFinger = 870;
 constexpr float kTapInterval = 0.5f;  // real seconds between two taps
 constexpr const char* kCoinsKey = "CoinsController";
 // Riding with traffic.
-constexpr float kLaneOffset = 3.25f;       // metres right of a two-way road's waypoint line, as the cars keep
-constexpr float kTrafficReach = 50;        // metres around the bike that cars are looked at in
-constexpr float kTownSpeed = 10;           // m/s the bike makes on average through town, for its budget
-constexpr float kDetour = 1.35f;           // the roads' way between two goals, to the straight line
-constexpr float kGoalStand = 6;            // seconds a charge or a repair takes
-constexpr float kSpotStand = 2;            // seconds in the spot until the result
-constexpr float kDrainPerSecond = 0.015f;  // of the battery bar while the clock runs
+constexpr float kLaneOffset = 3.25f;  // metres right of a two-way road's waypoint line, as the cars keep
+constexpr float kTrafficReach = 50;   // metres around the bike that cars are looked at in
+constexpr float kTownSpeed = 10;      // m/s the bike makes on average through town, for its budget
+constexpr float kDetour = 1.35f;      // the roads' way between two goals, to the straight line
+constexpr float kGoalStand = 6;       // seconds a charge or a repair takes
+constexpr float kSpotStand = 2;       // seconds in the spot until the result
+constexpr float kDrainPerSecond = 0.015f;
+constexpr float kCarPatience = 6;    // simulated seconds behind a standing car before backing off
+constexpr float kBackOffFor = 1.2f;  // of the battery bar while the clock runs
 
 bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
 
@@ -356,6 +358,19 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
         }
     } else {
         slowSince_ = -1;
+    }
+    // A car standing in the way that does not move on (it may be waiting for the bike to go): back
+    // off a little and let it.
+    if (traffic.kind == TrafficCall::Kind::Car && traffic.speed < 0.5f && std::abs(speed) < 0.4f &&
+        !traffic_.waitingAtLight()) {
+        if (heldBy_ != traffic.car) heldBy_ = traffic.car, heldSince_ = sim;
+        if (sim - heldSince_ > kCarPatience) {
+            Log::info("autopilot: the car ahead has not moved for {:.0f} s; backing off", sim - heldSince_);
+            reverseUntil_ = sim + kBackOffFor;
+            heldBy_ = nullptr;
+        }
+    } else {
+        heldBy_ = nullptr;
     }
     if (follower_.offPath() > kOffPath) {
         Log::info("autopilot: {:.0f} m off the way; planning again", follower_.offPath());

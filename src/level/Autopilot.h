@@ -98,6 +98,8 @@ private:
     float reverseUntil_ = -1;  // simulated seconds of backing out of a jam
     float recoverUntil_ = -1;  // simulated seconds of waiting after a reset
     float lastSteer_ = 0;
+    const GameObject* heldBy_ = nullptr;  // the car holding the bike up (only compared)
+    float heldSince_ = 0;
     bool tapped_ = false;
     bool skipped_ = false;
     bool inZone_ = false;

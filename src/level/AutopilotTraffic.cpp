@@ -27,6 +27,7 @@ void AutopilotTraffic::setRide(std::vector<LightStop> stops, std::vector<RoadStr
     roads_ = std::move(roads);
     passing_ = nullptr;
     shift_ = 0;
+    atLight_ = false;
 }
 
 AutopilotTraffic::Samples AutopilotTraffic::sample(const PathFollower& path, float shift, float from,
@@ -157,6 +158,7 @@ TrafficCall AutopilotTraffic::look(const PathFollower& path, float speed, const 
     const float s0 = path.travelled();
     const Samples way = sample(path, path.sideShift(), s0, s0 + lookAhead);
     const TrafficCall light = lights(s0, speed, spareSeconds);
+    atLight_ = light.kind == TrafficCall::Kind::Light;
     const TrafficCall car = worst(cars, way, s0, path, speed, nullptr);
     const TrafficCall call = car.speed < light.speed ? car : light;
     // Behind a car at a light the bike is going to wait for anyway, there is nothing to pass.

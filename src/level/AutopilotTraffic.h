@@ -68,6 +68,8 @@ public:
     void setRide(std::vector<LightStop> stops, std::vector<RoadStretch> roads);
     // Metres right of the path (negative: left) the bike should ride at now, to pass a car.
     float sideShift() const { return shift_; }
+    // The last look found a light ahead that the bike stops for.
+    bool waitingAtLight() const { return atLight_; }
     // The bike `speed` m/s along `path`, the cars around it, and what the level leaves to wait.
     TrafficCall look(const PathFollower& path, float speed, const std::vector<TrafficCar>& cars,
                      float spareSeconds);
@@ -108,6 +110,7 @@ private:
     std::vector<RoadStretch> roads_;
     const GameObject* passing_ = nullptr;  // the car being passed (only compared)
     float shift_ = 0;
+    bool atLight_ = false;
     bool held_ = false;  // the last call held the bike for a car
     int waited_ = 0, ridden_ = 0, yielded_ = 0, passed_ = 0;
 };
