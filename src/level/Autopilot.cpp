@@ -18,7 +18,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "state/Constant.h"
-#include "traffic/Node.h"
 
 #include <fmt/format.h>
 
@@ -41,16 +40,7 @@ constexpr float kNoBikeWait = 10;     // real seconds a scene may take to show i
 constexpr int kTapFinger = 870;
 constexpr float kTapInterval = 0.5f;  // real seconds between two taps
 constexpr const char* kCoinsKey = "CoinsController";
-// Riding with traffic.
-constexpr float kLaneOffset = 3.25f;  // metres right of a two-way road's waypoint line, as the cars keep
-constexpr float kTrafficReach = 50;   // metres around the bike that cars are looked at in
-constexpr float kTownSpeed = 10;      // m/s the bike makes on average through town, for its budget
-constexpr float kDetour = 1.35f;      // the roads' way between two goals, to the straight line
-constexpr float kGoalStand = 6;       // seconds a charge or a repair takes
-constexpr float kSpotStand = 2;       // seconds in the spot until the result
-constexpr float kDrainPerSecond = 0.015f;
-constexpr float kCarPatience = 6;    // simulated seconds behind a standing car before backing off
-constexpr float kBackOffFor = 1.2f;  // of the battery bar while the clock runs
+constexpr float kBackOffFor = 1.2f;  // simulated seconds of backing off from it
 
 bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
 
@@ -190,7 +180,7 @@ void Autopilot::plan(const BikeControl& b) {
     const Transform& t = b.transform();
     std::optional<RidePlan> ride = planRide(graph_, goals_.zones, t.position(), t.forward(), leg.goal, why);
     if (ride) {
-        keepRight(*ride, graph_, kLaneOffset);
+        keepRight(*ride, graph_, traffic_.laneOffset);
     } else {
         // No road there: ride straight to the goal.
         Log::info("autopilot: {} to the {}; riding straight at it", why, leg.what);
@@ -204,51 +194,6 @@ void Autopilot::plan(const BikeControl& b) {
     planned_ = true;
     slowSince_ = -1;
     Log::info("autopilot: planned {:.0f} m to the {}", follower_.remaining(), leg.what);
-}
-
-std::vector<LightStop> Autopilot::lightStops(const RidePlan& ride) const {
-    std::vector<LightStop> stops;
-    const std::vector<float> along = distancesAlong(ride);
-    auto object = [&](int point) -> Ref<GameObject> {
-        const auto i = static_cast<std::size_t>(point);
-        return i < roadObjects_.size() ? roadObjects_[i] : Ref<GameObject>();
-    };
-    for (const JunctionEntry& e : junctionEntries(ride, graph_)) {
-        const Ref<GameObject> waypoint = object(e.waypoint), junction = object(e.junction);
-        if (!waypoint || !waypoint->getComponent<Node>()) continue;
-        const Ref<Node> node = Ref<Node>::of(waypoint->getComponent<Node>());
-        stops.push_back({along[e.point], junction ? junction->name() : std::string("a junction"),
-                         [node] { return node ? node->trafficMode : TrafficMode::Go; }});
-    }
-    return stops;
-}
-
-float Autopilot::spareSeconds() const {
-    RideBudget budget;
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
-    if (screen && level_ >= 3) budget.clockLeft = screen->TimeLeft;
-    if (const float fill = battery(); fill >= 0) budget.batteryLeft = fill / kDrainPerSecond;
-    float metres = follower_.remaining(), standing = kSpotStand;
-    Vec3 from = legs_[leg_].goal.centre;
-    for (std::size_t k = leg_; k < legs_.size(); ++k) {
-        const Leg& leg = legs_[k];
-        if (k > leg_)
-            metres += kDetour * glm::length(Vec2(leg.goal.centre.x - from.x, leg.goal.centre.z - from.z));
-        from = leg.goal.centre;
-        if (leg.goal.kind == GoalVolume::Kind::Spot) continue;
-        if (budget.toRefill == RideBudget::kNone) budget.toRefill = metres / kTownSpeed;
-        standing += kGoalStand;
-    }
-    budget.toEnd = metres / kTownSpeed + standing;
-    return budget.spare();
-}
-
-TrafficCall Autopilot::watchTraffic(const Transform& t, float speed) {
-    const std::vector<TrafficCar> cars = carsAround(runtime_, t.position(), kTrafficReach);
-    const TrafficCall call = traffic_.look(follower_, speed, cars, spareSeconds());
-    follower_.setSpeedCap(call.speed);
-    follower_.setSideShift(traffic_.sideShift());
-    return call;
 }
 
 void Autopilot::stand(BikeCamera& cam, const BikeControl& b) {
@@ -359,19 +304,7 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
     } else {
         slowSince_ = -1;
     }
-    // A car standing in the way that does not move on (it may be waiting for the bike to go): back
-    // off a little and let it.
-    if (traffic.kind == TrafficCall::Kind::Car && traffic.speed < 0.5f && std::abs(speed) < 0.4f &&
-        !traffic_.waitingAtLight()) {
-        if (heldBy_ != traffic.car) heldBy_ = traffic.car, heldSince_ = sim;
-        if (sim - heldSince_ > kCarPatience) {
-            Log::info("autopilot: the car ahead has not moved for {:.0f} s; backing off", sim - heldSince_);
-            reverseUntil_ = sim + kBackOffFor;
-            heldBy_ = nullptr;
-        }
-    } else {
-        heldBy_ = nullptr;
-    }
+    if (carStaysInTheWay(traffic, speed, sim)) reverseUntil_ = sim + kBackOffFor;
     if (follower_.offPath() > kOffPath) {
         Log::info("autopilot: {:.0f} m off the way; planning again", follower_.offPath());
         planned_ = false;

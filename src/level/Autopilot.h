@@ -64,6 +64,8 @@ private:
     float spareSeconds() const;
     // Keeps to traffic: the speed the ride may take this frame.
     TrafficCall watchTraffic(const Transform& bike, float speed);
+    // True when a car has stood in the way for long: time to back off and let it go.
+    bool carStaysInTheWay(const TrafficCall& traffic, float speed, float sim);
     void stand(BikeCamera& camera, const BikeControl& bike);
     bool tapButtonBinding(const GameObject& panel, const std::string& handler);
     void nextLeg(float now);
