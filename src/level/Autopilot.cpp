@@ -69,8 +69,22 @@ BikeControl* Autopilot::bike() {
     return bike_.get();
 }
 
+// Looked up once: a scan of the whole scene every frame costs more than the riding.
+GamePlayUIController* Autopilot::gameplayScreen() const {
+    if (!screen_)
+        screen_ =
+            Ref<GamePlayUIController>::of(runtime_.scene().findObjectOfType<GamePlayUIController>(true));
+    return screen_.get();
+}
+
+GameController* Autopilot::resultsController() const {
+    if (!results_)
+        results_ = Ref<GameController>::of(runtime_.scene().findObjectOfType<GameController>(true));
+    return results_.get();
+}
+
 float Autopilot::battery() const {
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    const GamePlayUIController* screen = gameplayScreen();
     const Image* bar = screen ? screen->healthh.get() : nullptr;
     return bar ? bar->fillAmount : -1.0f;
 }
@@ -143,7 +157,7 @@ bool Autopilot::tapButtonBinding(const GameObject& panel, const std::string& han
 }
 
 void Autopilot::handleObjective(float now) {
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    const GamePlayUIController* screen = gameplayScreen();
     const GameObject* panel = nullptr;
     if (screen && level_ >= 0 && level_ < static_cast<int>(screen->Objectives.size()))
         panel = screen->Objectives[static_cast<std::size_t>(level_)].get();
@@ -315,7 +329,7 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
 }
 
 bool Autopilot::dismissMessages(BikeCamera& cam) {
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    const GamePlayUIController* screen = gameplayScreen();
     if (!screen) return false;
     // The battery-full message stops the clock until it is closed, wherever the bike is by then.
     if (shown(screen->ChargingFullPopup)) {
@@ -389,7 +403,7 @@ void Autopilot::inSpot(BikeCamera& cam, BikeControl& b, float now) {
 }
 
 void Autopilot::checkResult() {
-    const GameController* results = runtime_.scene().findObjectOfType<GameController>(true);
+    const GameController* results = resultsController();
     if (!results || resultSeenAt_ >= 0) return;
     const bool success = shown(results->SuccessPanel);
     const bool failure = shown(results->FailPanel);
@@ -403,7 +417,7 @@ void Autopilot::checkResult() {
                         runtime_.prefs().getInt(kCoinsKey, 0) - coinsAtStart_, ridden);
         return;
     }
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    const GamePlayUIController* screen = gameplayScreen();
     const char* reason = "other";
     if (level_ >= 3 && screen && screen->TimeLeft <= 0)
         reason = "time";

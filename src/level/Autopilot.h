@@ -14,6 +14,8 @@
 
 class BikeCamera;
 class BikeControl;
+class GameController;
+class GamePlayUIController;
 class GameObject;
 class Runtime;
 class Transform;
@@ -72,6 +74,8 @@ private:
     void checkResult();
     void finish(bool won, const std::string& detail);
     float battery() const;
+    GamePlayUIController* gameplayScreen() const;
+    GameController* resultsController() const;
     float simulatedSeconds() const;
     void enter(Phase phase, float now);
 
@@ -89,10 +93,13 @@ private:
     LevelGoals goals_;
     PathFollower follower_;
     AutopilotTraffic traffic_;
+    CarWatch carWatch_;
     bool planned_ = false;
     AutopilotControls controls_;
     Ref<BikeCamera> camera_;
     Ref<BikeControl> bike_;
+    mutable Ref<GamePlayUIController> screen_;
+    mutable Ref<GameController> results_;
     BikeGeometry geometry_;
     int coinsAtStart_ = 0;
     float rideStart_ = -1;     // simulated seconds when the objective was dismissed

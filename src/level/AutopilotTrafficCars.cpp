@@ -57,27 +57,48 @@ bool TrafficCar::covers(const Vec2& p, float margin, float later) const {
     return std::abs(local.x) <= half.x + margin && std::abs(local.z) <= half.y + margin;
 }
 
-std::vector<TrafficCar> carsAround(Runtime& runtime, const Vec3& at, float radius) {
-    std::vector<TrafficCar> cars;
+namespace {
+
+TrafficCar seenCar(GameObject& car) {
+    TrafficCar t;
+    t.object = &car;
+    t.name = car.name();
+    footprint(car, t);
+    if (const Rigidbody* body = car.getComponent<Rigidbody>()) t.velocity = body->velocity();
+    t.velocity.y = 0;
+    if (const AIVehicle* driver = car.getComponent<AIVehicle>()) t.lightStop = driver->trafficStop;
+    return t;
+}
+
+std::vector<GameObject*> carObjectsAround(Runtime& runtime, const Vec3& at, float radius) {
+    std::vector<GameObject*> cars;
     PhysicsSystem* physics = runtime.system<PhysicsSystem>();
     if (!physics) return cars;
     const int named = runtime.layerFromName("Vehicle");
     const LayerMask mask = layerBit(named >= 0 ? named : kVehicleLayer);
-    std::vector<const GameObject*> seen;
     for (Collider* c : physics->overlapSphere(at, radius, mask, QueryTriggers::Ignore)) {
         GameObject* car = carOf(c->gameObject());
-        if (!car || std::find(seen.begin(), seen.end(), car) != seen.end()) continue;
-        seen.push_back(car);
-        TrafficCar t;
-        t.object = car;
-        t.name = car->name();
-        footprint(*car, t);
-        const Rigidbody* body = c->attachedRigidbody();
-        if (!body) body = car->getComponent<Rigidbody>();
-        if (body) t.velocity = body->velocity();
-        t.velocity.y = 0;
-        t.lightStop = car->getComponent<AIVehicle>()->trafficStop;
-        cars.push_back(t);
+        if (car && std::find(cars.begin(), cars.end(), car) == cars.end()) cars.push_back(car);
     }
+    return cars;
+}
+
+}  // namespace
+
+std::vector<TrafficCar> carsAround(Runtime& runtime, const Vec3& at, float radius) {
+    std::vector<TrafficCar> cars;
+    for (GameObject* car : carObjectsAround(runtime, at, radius)) cars.push_back(seenCar(*car));
+    return cars;
+}
+
+std::vector<TrafficCar> CarWatch::look(Runtime& runtime, const Vec3& at, float radius) {
+    if (calls_++ % kQueryEvery == 0) {
+        cars_.clear();
+        for (GameObject* car : carObjectsAround(runtime, at, radius))
+            cars_.push_back(Ref<GameObject>::of(car));
+    }
+    std::vector<TrafficCar> cars;
+    for (const Ref<GameObject>& car : cars_)
+        if (car && car->activeInHierarchy()) cars.push_back(seenCar(*car));
     return cars;
 }

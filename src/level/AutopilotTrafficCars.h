@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 #include <string>
 #include <vector>
@@ -26,3 +27,16 @@ struct TrafficCar {
 // The traffic cars within `radius` metres of `at`, as the physics scene holds them: bodies on the
 // Vehicle layer whose object (or an ancestor) is tagged "Vehicle" and carries an AIVehicle.
 std::vector<TrafficCar> carsAround(Runtime& runtime, const Vec3& at, float radius);
+
+// The cars around the bike every frame without a physics query every frame: the query (against the
+// whole city's geometry) runs every few calls, and in between the cars it found are read where they
+// are now. A car comes into the radius tens of metres away, so a few frames late is soon enough.
+class CarWatch {
+public:
+    static constexpr int kQueryEvery = 8;  // calls
+    std::vector<TrafficCar> look(Runtime& runtime, const Vec3& at, float radius);
+
+private:
+    std::vector<Ref<GameObject>> cars_;
+    int calls_ = 0;
+};

@@ -42,7 +42,7 @@ std::vector<LightStop> Autopilot::lightStops(const RidePlan& ride) const {
 
 float Autopilot::spareSeconds() const {
     RideBudget budget;
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    const GamePlayUIController* screen = gameplayScreen();
     if (screen && level_ >= 3) budget.clockLeft = screen->TimeLeft;
     if (const float fill = battery(); fill >= 0) budget.batteryLeft = fill / kDrainPerSecond;
     float metres = follower_.remaining(), standing = kSpotStand;
@@ -61,7 +61,7 @@ float Autopilot::spareSeconds() const {
 }
 
 TrafficCall Autopilot::watchTraffic(const Transform& t, float speed) {
-    const std::vector<TrafficCar> cars = carsAround(runtime_, t.position(), kTrafficReach);
+    const std::vector<TrafficCar> cars = carWatch_.look(runtime_, t.position(), kTrafficReach);
     const TrafficCall call = traffic_.look(follower_, speed, cars, spareSeconds());
     follower_.setSpeedCap(call.speed);
     follower_.setSideShift(traffic_.sideShift());

@@ -152,12 +152,16 @@ json carBox(const std::string& name, Vec3 at, float yaw, const std::string& tag,
             {"components", components}};
 }
 
-std::vector<TrafficCar> seen(const json& object, const Vec3& bike) {
-    SceneTestContext ctx;
+void loadCars(SceneTestContext& ctx, const json& objects) {
     ctx.loadJson(json{{"layers", json::array({"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI",
                                               "", "", "Player", "Wall", "Ground", "Node", "Vehicle"})},
-                      {"objects", json::array({object})}});
+                      {"objects", objects}});
     ctx.step();
+}
+
+std::vector<TrafficCar> seen(const json& object, const Vec3& bike) {
+    SceneTestContext ctx;
+    loadCars(ctx, json::array({object}));
     return carsAround(ctx.runtime(), bike, 50);
 }
 
@@ -199,6 +203,27 @@ TEST(AutopilotTraffic, SlowsForACarInItsLaneAheadAndIgnoresOthers) {
             EXPECT_EQ(call.speed, kNoLimit);
         }
     }
+}
+
+TEST(AutopilotTraffic, TheWatchFollowsTheCarsItFoundBetweenQueriesAndDropsOnesThatAreGone) {
+    SceneTestContext ctx;
+    loadCars(ctx, json::array({carBox("Near", {kLane, 0, 30}, 0, "Vehicle", "Vehicle", true),
+                               carBox("Far", {kLane, 0, 90}, 0, "Vehicle", "Vehicle", true)}));
+    CarWatch watch;
+    const Vec3 bike(kLane, 0, 5);
+    ASSERT_EQ(watch.look(ctx.runtime(), bike, 50).size(), 1u) << "the one within 50 m";
+    ctx.object("Near")->transform().setPosition({kLane, 0, 20});
+    ctx.object("Far")->transform().setPosition({kLane, 0, 40});
+    std::vector<TrafficCar> cars = watch.look(ctx.runtime(), bike, 50);
+    ASSERT_EQ(cars.size(), 1u) << "no query between: the car that came near is not seen yet";
+    EXPECT_NEAR(cars[0].centre.z, 20, 0.01f) << "but the one it knows is seen where it is now";
+    ctx.scene().destroy(ctx.object("Near"));
+    ctx.step();
+    EXPECT_TRUE(watch.look(ctx.runtime(), bike, 50).empty()) << "gone";
+    for (int i = 3; i < CarWatch::kQueryEvery; ++i) watch.look(ctx.runtime(), bike, 50);
+    cars = watch.look(ctx.runtime(), bike, 50);
+    ASSERT_EQ(cars.size(), 1u) << "the next query finds the car that came near";
+    EXPECT_EQ(cars[0].name, "Far");
 }
 
 TEST(AutopilotTraffic, TheLimitFallsAsTheBikeClosesOnAStandingCarAndStopsItShortOfIt) {
