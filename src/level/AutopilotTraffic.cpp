@@ -111,7 +111,9 @@ TrafficCall AutopilotTraffic::lights(float s0, float speed, float spareSeconds) 
             continue;
         }
         if (l.through) continue;
-        const bool reach = l.waiting || (gap > 0.3f && speed * speed <= 2 * hardBraking * gap);
+        // Already stopping for it, standing at it (after a new plan), or far enough to stop.
+        const bool reach =
+            l.waiting || speed < kHeld || (gap > 0.3f && speed * speed <= 2 * hardBraking * gap);
         if (spareSeconds <= lightReserve || !reach) {
             l.through = true;
             ++ridden_;

@@ -328,6 +328,11 @@ TEST(AutopilotTraffic, StopsAtAnEntryWhoseLightIsNotGoAndGoesOnGreen) {
         EXPECT_LE(r.z + r.traffic.bikeFront, 60.05f) << "its front stops at the entry";
         EXPECT_GT(r.z + r.traffic.bikeFront, 58.5f) << "and not far before it";
         EXPECT_EQ(r.traffic.lightsWaited(), 1);
+        // A new plan while it stands there (the same entry, seen afresh) keeps it standing.
+        const float stoodAt = r.z;
+        r.traffic.setRide({{60, "Way-1", [&] { return light; }}}, {});
+        r.ride(5);
+        EXPECT_EQ(r.z, stoodAt);
         light = TrafficMode::Go;
         r.ride(10);
         EXPECT_GT(r.z, 100) << "on green it rides on";
