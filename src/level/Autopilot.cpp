@@ -438,8 +438,9 @@ void Autopilot::finish(bool won, const std::string& detail) {
     Log::info(
         "autopilot: traffic: waited at {} lights, rode through {} not green, held for cars {} times, passed "
         "{} "
-        "cars",
-        traffic_.lightsWaited(), traffic_.lightsRidden(), traffic_.carsYielded(), traffic_.carsPassed());
+        "cars, touched {} cars",
+        traffic_.lightsWaited(), traffic_.lightsRidden(), traffic_.carsYielded(), traffic_.carsPassed(),
+        traffic_.carsTouched());
     if (BikeCamera* cam = camera()) controls_.release(*cam);
 }
 

@@ -7,11 +7,12 @@
 
 namespace {
 
-constexpr float kStep = 0.75f;         // metres between the path points watched
-constexpr float kTimeStep = 0.25f;     // seconds between the places a moving car is looked at
-constexpr float kCrossingRoom = 1.5f;  // metres around the bike a crossing car must keep clear
-constexpr float kHeld = 0.5f;          // m/s below which traffic holds the bike
-constexpr float kReleased = 2;         // m/s above which it lets go again
+constexpr float kStep = 0.75f;          // metres between the path points watched
+constexpr float kTimeStep = 0.25f;      // seconds between the places a moving car is looked at
+constexpr float kCrossingRoom = 1.5f;   // metres around the bike a crossing car must keep clear
+constexpr float kHeld = 0.5f;           // m/s below which traffic holds the bike
+constexpr float kReleased = 2;          // m/s above which it lets go again
+constexpr float kBikeHalfWidth = 0.5f;  // metres from the bike's middle to its side, with the mirrors
 
 Vec2 flat(const Vec3& v) { return {v.x, v.z}; }
 
@@ -43,8 +44,11 @@ AutopilotTraffic::Samples AutopilotTraffic::sample(const PathFollower& path, flo
 
 TrafficCall AutopilotTraffic::ahead(const TrafficCar& car, const Samples& way, float s0,
                                     const PathFollower& path) const {
-    // A car over the bike's own place rides beside it (or has hit it): braking does not help.
-    if (way.empty() || car.covers(way.front().p, 0.2f)) return {};
+    // A car over the bike's own place rides beside it (or has hit it), and one whose middle is behind
+    // the bike comes from behind (turning in after it, say): braking helps with neither.
+    if (way.empty() || car.covers(way.front().p, 0.2f) ||
+        glm::dot(flat(car.centre) - way.front().p, path.directionAt(s0)) < 0)
+        return {};
     for (const Sample& at : way) {
         if (!car.covers(at.p, clearance)) continue;
         const float follow = std::max(0.0f, glm::dot(flat(car.velocity), path.directionAt(at.s)));
@@ -139,6 +143,19 @@ TrafficCall AutopilotTraffic::lights(float s0, float speed, float spareSeconds) 
     return {};
 }
 
+void AutopilotTraffic::touch(const std::vector<TrafficCar>& cars, const Samples& way) {
+    if (way.empty()) return;
+    std::vector<const GameObject*> now;
+    for (const TrafficCar& car : cars) {
+        if (!car.covers(way.front().p, kBikeHalfWidth)) continue;
+        now.push_back(car.object);
+        if (std::find(touching_.begin(), touching_.end(), car.object) != touching_.end()) continue;
+        ++touched_;
+        Log::info("autopilot: touched \"{}\" at ({:.0f}, {:.0f})", car.name, car.centre.x, car.centre.z);
+    }
+    touching_ = std::move(now);
+}
+
 void AutopilotTraffic::report(const TrafficCall& call, const std::vector<TrafficCar>& cars) {
     const bool byCar = call.kind == TrafficCall::Kind::Car || call.kind == TrafficCall::Kind::Crossing;
     if (byCar && call.speed < kHeld && !held_) {
@@ -159,6 +176,7 @@ TrafficCall AutopilotTraffic::look(const PathFollower& path, float speed, const 
                                    float spareSeconds) {
     const float s0 = path.travelled();
     const Samples way = sample(path, path.sideShift(), s0, s0 + lookAhead);
+    touch(cars, way);
     const TrafficCall light = lights(s0, speed, spareSeconds);
     atLight_ = light.kind == TrafficCall::Kind::Light;
     const TrafficCall car = worst(cars, way, s0, path, speed, nullptr);

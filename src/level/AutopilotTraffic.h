@@ -78,6 +78,7 @@ public:
     int lightsRidden() const { return ridden_; }  // entries passed while not Go
     int carsYielded() const { return yielded_; }
     int carsPassed() const { return passed_; }
+    int carsTouched() const { return touched_; }  // cars whose body came over the bike's place
 
 private:
     struct Light {
@@ -105,6 +106,8 @@ private:
               float speed);
     const RoadStretch* stretchAt(float s) const;
     void report(const TrafficCall& call, const std::vector<TrafficCar>& cars);
+    // Counts the cars that come over the bike's place (a touch, or a crash).
+    void touch(const std::vector<TrafficCar>& cars, const Samples& way);
 
     std::vector<Light> lights_;
     std::vector<RoadStretch> roads_;
@@ -112,5 +115,6 @@ private:
     float shift_ = 0;
     bool atLight_ = false;
     bool held_ = false;  // the last call held the bike for a car
-    int waited_ = 0, ridden_ = 0, yielded_ = 0, passed_ = 0;
+    std::vector<const GameObject*> touching_;
+    int waited_ = 0, ridden_ = 0, yielded_ = 0, passed_ = 0, touched_ = 0;
 };
