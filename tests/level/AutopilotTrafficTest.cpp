@@ -183,6 +183,13 @@ TEST(AutopilotTraffic, SlowsForACarInItsLaneAheadAndIgnoresOthers) {
         {"across the lane ahead", {kLane, 0, 30}, 90, "Vehicle", "Vehicle", true, true},
         {"in the other lane", {-kLane, 0, 30}, 180, "Vehicle", "Vehicle", true, false},
         {"behind", {kLane, 0, -4}, 0, "Vehicle", "Vehicle", true, false},
+        {"turning in after it, its nose beside the bike",
+         {5.5f, 0, 3},
+         -45,
+         "Vehicle",
+         "Vehicle",
+         true,
+         false},
         {"beyond the distance watched", {kLane, 0, 60}, 0, "Vehicle", "Vehicle", true, false},
         {"a box without a driver", {kLane, 0, 30}, 0, "Vehicle", "Vehicle", false, false},
         {"a box not tagged as a car", {kLane, 0, 30}, 0, "Untagged", "Vehicle", true, false},
@@ -463,6 +470,24 @@ TEST(AutopilotTraffic, APassGoesRoundTheCarAndBackIntoTheLane) {
     EXPECT_GE(closest, 1.0f) << "a metre or more from its body all along";
     EXPECT_EQ(traffic.sideShift(), 0) << "back in its lane";
     EXPECT_NEAR(f.sideShift(), 0, 0.01f);
+}
+
+TEST(AutopilotTraffic, CountsEachCarThatComesOverTheBikesPlaceOnce) {
+    TrafficCar car = movingCar({kLane + 0.5f, 0, 6}, 0, {0, 0, 0});
+    car.object = reinterpret_cast<const GameObject*>(&car);
+    car.name = "Van";
+    TrafficCar clear = movingCar({-kLane, 0, 6}, 180, {0, 0, 0});
+    clear.object = reinterpret_cast<const GameObject*>(&clear);
+    AutopilotTraffic traffic;
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) traffic.look(northLane(5, 0), 0, {car, clear}, kNoLimit);
+    EXPECT_EQ(traffic.carsTouched(), 1) << "one contact, however long";
+    EXPECT_TRUE(log.contains("autopilot: touched \"Van\" at (4, 6)"));
+    car.centre.z = 20;
+    traffic.look(northLane(5, 0), 0, {car, clear}, kNoLimit);
+    car.centre.z = 6;
+    traffic.look(northLane(5, 0), 0, {car, clear}, kNoLimit);
+    EXPECT_EQ(traffic.carsTouched(), 2) << "apart, then over it again";
 }
 
 TEST(AutopilotTraffic, TheTimeToSpareIsWhatTheClockOrTheBatteryLeavesAfterTheRiding) {
