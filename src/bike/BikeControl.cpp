@@ -1,5 +1,8 @@
 #include "bike/BikeControl.h"
 
+#include "bike/EngineModel.h"
+#include "bike/WheelMount.h"
+
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -38,11 +41,6 @@ void BikeControl::BikeSounds::describe(Fields& f) {
 void BikeControl::BikeParticles::describe(Fields& f) {
     f("brakeParticlePrefab", brakeParticlePrefab)("shiftParticle1", shiftParticle1)("shiftParticle2",
                                                                                     shiftParticle2);
-}
-
-void BikeControl::HitGround::describe(Fields& f) {
-    f("tag", tag)("grounded", grounded)("brakeSound", brakeSound)("groundSound", groundSound)("brakeColor",
-                                                                                              brakeColor);
 }
 
 void BikeControl::BikeSetting::describe(Fields& f) {
@@ -88,17 +86,10 @@ void BikeControl::describe(Fields& f) {
             f.context().location(), static_cast<int>(controlMode));
 }
 
-float BikeControl::gearRatio() const {
-    if (bikeSetting.gears.empty()) return 0;
-    const int g = std::clamp(currentGear, 0, static_cast<int>(bikeSetting.gears.size()) - 1);
-    return bikeSetting.gears[static_cast<std::size_t>(g)];
-}
+float BikeControl::gearRatio() const { return engine::gearRatio(bikeSetting.gears, currentGear); }
 
 float BikeControl::efficiencyAt(float rpm) const {
-    if (efficiencyTable.empty() || !(efficiencyTableStep > 0)) return 0;
-    const int last = static_cast<int>(efficiencyTable.size()) - 1;
-    const float band = std::clamp(rpm / efficiencyTableStep, 0.0f, static_cast<float>(last));
-    return efficiencyTable[static_cast<std::size_t>(band)];
+    return engine::efficiencyAt(efficiencyTable, efficiencyTableStep, rpm);
 }
 
 void BikeControl::awake() {
@@ -132,11 +123,7 @@ void BikeControl::awake() {
     const WheelSetting& ws = bikeWheels.setting;
     for (WheelComponent& w : wheels) {
         WheelCollider& c = *w.collider;
-        c.suspensionDistance = ws.Distance;
-        c.suspensionSpring.spring = bikeSetting.springs;
-        c.suspensionSpring.damper = bikeSetting.dampers;
-        c.radius = ws.Radius;
-        c.mass = ws.Weight;
+        wheelmount::fit(c, {ws.Distance, bikeSetting.springs, bikeSetting.dampers, ws.Radius, ws.Weight});
         c.forwardFriction.extremumSlip = 0.4f;
         c.forwardFriction.asymptoteSlip = 0.8f;
         c.forwardFriction.asymptoteValue = 0.5f;
@@ -153,14 +140,13 @@ void BikeControl::awake() {
 
 BikeControl::WheelComponent BikeControl::SetWheelComponent(Transform& wheel, Transform& axle, bool drive,
                                                            float maxSteer, float /*pos_y*/) {
-    GameObject* holder = scene().createObject(wheel.gameObject().name() + "WheelCollider", &transform());
-    holder->transform().setPositionAndRotation(wheel.position(), math::fromEuler(transform().eulerAngles()));
+    WheelCollider& collider = wheelmount::hang(transform(), wheel);
     WheelComponent w;
     w.drive = drive;
     w.wheel = Ref<Transform>(&wheel, wheel.gameObject().liveness());
     w.axle = Ref<Transform>(&axle, axle.gameObject().liveness());
-    w.collider = Ref<WheelCollider>::of(holder->addComponent<WheelCollider>());
-    w.pos_y = holder->transform().localPosition().y;
+    w.collider = Ref<WheelCollider>::of(&collider);
+    w.pos_y = collider.transform().localPosition().y;
     w.maxSteer = maxSteer;
     w.startPos = axle.localPosition();
     return w;
@@ -171,45 +157,21 @@ void BikeControl::start() {
 }
 
 void BikeControl::ShiftUp() {
-    const float t = clock().timeSinceLevelLoad();
-    if (t < shiftDelay) return;
-    if (currentGear >= static_cast<int>(bikeSetting.gears.size()) - 1) return;
+    if (!engine::shiftUp(
+            {currentGear, NeutralGear, shiftDelay, bikeSetting.automaticGear, bikeSetting.gears.size()},
+            clock().timeSinceLevelLoad()))
+        return;
     if (AudioSource* s = bikeSounds.switchGear.get()) s->play();
-    if (!bikeSetting.automaticGear && currentGear == 0) {
-        if (NeutralGear) {
-            currentGear = 1;
-            NeutralGear = false;
-        } else {
-            NeutralGear = true;
-        }
-    } else {
-        ++currentGear;
-    }
-    shiftDelay = t + 1.0f;
     shiftTime = 1.0f;
 }
 
 void BikeControl::ShiftDown() {
-    const float t = clock().timeSinceLevelLoad();
-    if (t < shiftDelay) return;
-    if (currentGear < 1 && !NeutralGear) return;
+    if (!engine::shiftDown(
+            {currentGear, NeutralGear, shiftDelay, bikeSetting.automaticGear, bikeSetting.gears.size()},
+            clock().timeSinceLevelLoad()))
+        return;
     if (AudioSource* s = bikeSounds.switchGear.get()) s->play();
-    if (!bikeSetting.automaticGear) {
-        if (currentGear == 0) {
-            NeutralGear = false;
-        } else if (currentGear == 1) {
-            if (!NeutralGear) {
-                currentGear = 0;
-                NeutralGear = true;
-            }
-        } else {
-            --currentGear;
-        }
-    } else {
-        --currentGear;
-    }
     shiftTime = 2.0f;
-    shiftDelay = t + 0.1f;
 }
 
 void BikeControl::update() {
@@ -309,15 +271,10 @@ void BikeControl::fixedUpdate() {
     updateBrakeLights();
 
     if (bs.automaticGear) {
-        if (currentGear == 1 && accel < 0) {
-            if (speed < 1) ShiftDown();
-        } else if (currentGear == 0 && accel > 0) {
-            if (speed < 5) ShiftUp();
-        } else if (motorRPM > bs.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
-            ShiftUp();
-        } else if (motorRPM < bs.shiftDownRPM && currentGear >= 2) {
-            ShiftDown();
-        }
+        const engine::AutoShift gear = engine::automaticShift(
+            {currentGear, accel, speed, motorRPM, brake, bs.shiftUpRPM, bs.shiftDownRPM, 1});
+        if (gear == engine::AutoShift::up) ShiftUp();
+        if (gear == engine::AutoShift::down) ShiftDown();
     }
 
     if (speed < 1) Backward = true;
@@ -379,28 +336,16 @@ void BikeControl::fixedUpdate() {
         lastGroundYaw_ = math::toEuler(rb.rotation()).y;
     }
 
-    const float average = driven >= 2 ? revolutions / static_cast<float>(driven) : revolutions;
-    motorRPM = 0.95f * motorRPM + 0.05f * std::abs(average * gearRatio());
-    if (motorRPM > 5500) motorRPM = 5200;
+    motorRPM = engine::followWheels(motorRPM, revolutions, driven, gearRatio());
 
     const float torque = curTorque * gearRatio() * efficiencyAt(motorRPM);
 
     for (WheelComponent& w : wheels) {
         WheelCollider* c = w.collider.get();
         if (!c) continue;
-        if (w.drive) {
-            if (std::abs(c->rpm()) > std::abs(wantedRPM)) {
-                c->motorTorque = 0;
-            } else if (brake || accel == 0 || NeutralGear) {
-                c->motorTorque = 0;
-            } else if ((speed < bs.LimitForwardSpeed && currentGear > 0) ||
-                       (speed < bs.LimitBackwardSpeed && currentGear == 0)) {
-                c->motorTorque = torque + 0.9f * c->motorTorque;
-            } else {
-                c->motorTorque = 0;
-                c->brakeTorque = 2000;
-            }
-        }
+        if (w.drive)
+            engine::driveWheel(*c, {wantedRPM, brake, accel, NeutralGear, speed, currentGear,
+                                    bs.LimitForwardSpeed, bs.LimitBackwardSpeed, torque});
         c->steerAngle = steer * w.maxSteer / std::clamp(speed / bs.maxSteerAngle, 1.0f, bs.maxSteerAngle);
     }
 

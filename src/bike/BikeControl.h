@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bike/WheelParticles.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Fields.h"
@@ -67,14 +68,7 @@ public:
         Ref<ParticleSystem> shiftParticle1, shiftParticle2;
         void describe(Fields& f);
     };
-    // What a kind of ground does to the wheel particles and surface sounds.
-    struct HitGround {
-        std::string tag = "street";
-        bool grounded = false;  // particles run on it whenever faster than 5
-        AudioClipHandle brakeSound, groundSound;
-        Color brakeColor = Color::white();
-        void describe(Fields& f);
-    };
+    using HitGround = wheelfx::HitGround;
     struct BikeSetting {
         bool showNormalGizmos = false;
         std::vector<HitGround> hitGround;

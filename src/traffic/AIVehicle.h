@@ -6,6 +6,7 @@
 #include "traffic/VehicleTypes.h"
 
 #include <string>
+#include <vector>
 
 class AudioSource;
 class Node;
@@ -65,6 +66,8 @@ public:
     void describe(Fields& f) override;
     void start() override;
     void fixedUpdate() override;
+    // With drawGozmos, the six rays in the developer overlay's world view.
+    void onOverlay() override;
 
     // Waypoint progression.
     void AIControl();
@@ -72,4 +75,12 @@ public:
     void widthDistanceRefrash(Node* node);
     // Chooses an exit of the junction the car reached; `node` is the junction itself.
     Ref<GameObject> RandomWay(const Ref<GameObject>& node, int maxWays);
+
+private:
+    // Starts the honk-wait-reverse manoeuvre; a wait already running is left alone.
+    void startBlocked(float waitLo, float waitHi);
+    // Logs a data error about `about` unless this car has already named it.
+    bool firstReport(GameObject* about);
+
+    std::vector<Ref<GameObject>> reported_;  // junctions and exits this car has logged an error about
 };

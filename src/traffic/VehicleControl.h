@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bike/WheelParticles.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Fields.h"
@@ -18,6 +19,7 @@ class ParticleSystem;
 class Rigidbody;
 class Template;
 class WheelCollider;
+struct WheelHit;
 
 // The physical car under every traffic car: four physics wheels with suspension, an engine with
 // revolutions, an efficiency curve and a gearbox, brakes, a boost, brake and reverse lights, wheel
@@ -60,13 +62,7 @@ public:
         void describe(Fields& f);
     };
     // What a kind of ground does to the wheel particles and surface sounds.
-    struct HitGround {
-        std::string tag = "street";
-        bool grounded = false;
-        AudioClipHandle brakeSound, groundSound;
-        Color brakeColor = Color::white();
-        void describe(Fields& f);
-    };
+    using HitGround = wheelfx::HitGround;
     struct WheelComponent {
         Ref<Transform> wheel;  // visible wheel
         Ref<WheelCollider> collider;
@@ -151,6 +147,21 @@ public:
     // Whether wake-up found every part the car needs (driver, body, four wheels).
     bool isAssembled() const { return assembled_; }
 
+    // Tyre forces the tuning gives in newtons (the curves' 5000 and 7500) are divided by this to give
+    // the wheel's friction coefficients, so a car's grip does not depend on its units.
+    static constexpr float kTyreNewtons = 5000;
+
 private:
+    void readInputs();
+    void automaticGearbox();
+    void updateLights();
+    void wheelStep(std::size_t i, float& revolutions, int& driven, float dt);
+    void brakeWheel(std::size_t i, WheelComponent& w, WheelCollider& c);
+    void grip(WheelCollider& c) const;
+    void boost(float dt);
+    void groundWheel(std::size_t i, WheelComponent& w, WheelCollider& c, float dt);
+    void wheelParticles(std::size_t i, WheelComponent& w, const WheelHit& hit, float dt);
+    void engineSound();
+
     bool assembled_ = false;
 };

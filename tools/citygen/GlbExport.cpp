@@ -1,7 +1,5 @@
 #include "GlbExport.h"
 
-#include "Materials.h"
-
 #include "platform/model/GltfModel.h"
 
 #include <map>
@@ -17,10 +15,21 @@ int partsOf(const MeshBuilder& m) {
     return n;
 }
 
+const CityMaterial* lookUp(const std::vector<CityMaterial>& materials, const std::string& name) {
+    for (const CityMaterial& m : materials)
+        if (m.name == name) return &m;
+    return nullptr;
+}
+
 }  // namespace
 
 bool writeMeshFile(const std::filesystem::path& file, const std::vector<const MeshBuilder*>& meshes,
                    std::string& error) {
+    return writeMeshFile(file, meshes, cityMaterials(), error);
+}
+
+bool writeMeshFile(const std::filesystem::path& file, const std::vector<const MeshBuilder*>& meshes,
+                   const std::vector<CityMaterial>& materials, std::string& error) {
     GltfModel model;
     // A mesh of several materials carries their colours in its vertices and names white materials, so
     // that a renderer which draws the whole mesh with its first material still shows every colour. Such
@@ -45,7 +54,7 @@ bool writeMeshFile(const std::filesystem::path& file, const std::vector<const Me
         mesh.name = m->name();
         for (const auto& [name, part] : m->parts()) {
             if (part.indices.empty()) continue;
-            const CityMaterial* look = findMaterial(name);
+            const CityMaterial* look = lookUp(materials, name);
             if (!look) {
                 error = "no material \"" + name + "\" for " + file.string();
                 return false;

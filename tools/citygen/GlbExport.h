@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Materials.h"
 #include "MeshBuilder.h"
 
 #include <filesystem>
@@ -10,3 +11,6 @@
 // material, the materials from the city's table. False and `error` when it cannot.
 bool writeMeshFile(const std::filesystem::path& file, const std::vector<const MeshBuilder*>& meshes,
                    std::string& error);
+// The same with the materials of another table (the cars have their own paints and lenses).
+bool writeMeshFile(const std::filesystem::path& file, const std::vector<const MeshBuilder*>& meshes,
+                   const std::vector<CityMaterial>& materials, std::string& error);

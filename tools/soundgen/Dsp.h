@@ -168,3 +168,4 @@ std::vector<Sound> engineSounds();
 std::vector<Sound> effectSounds();
 std::vector<Sound> worldSounds();
 std::vector<Sound> musicSounds();
+std::vector<Sound> carSounds();

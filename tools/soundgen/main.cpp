@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     std::vector<Sound> all;
-    for (auto* make : {engineSounds, effectSounds, worldSounds, musicSounds})
+    for (auto* make : {engineSounds, effectSounds, worldSounds, musicSounds, carSounds})
         for (Sound& s : make()) all.push_back(std::move(s));
     for (const Sound& s : all) {
         if (!writeWav(dir / (s.name + ".wav"), s.samples)) {
