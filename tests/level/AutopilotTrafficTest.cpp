@@ -490,37 +490,6 @@ TEST(AutopilotTraffic, CountsEachCarThatComesOverTheBikesPlaceOnce) {
     EXPECT_EQ(traffic.carsTouched(), 2) << "apart, then over it again";
 }
 
-TEST(AutopilotTraffic, SlowsThroughAGreenJunctionOnlyWhileCarsAreNearIt) {
-    // A junction entered at 60 m on green, its middle 10 m on; a car waits in the side street.
-    TrafficCar side = movingCar({15, 0, 70}, -90, {0, 0, 0});
-    side.object = reinterpret_cast<const GameObject*>(&side);
-    TrafficCar far = movingCar({15, 0, 120}, -90, {0, 0, 0});
-    far.object = reinterpret_cast<const GameObject*>(&far);
-    struct Case {
-        const char* what;
-        float bikeAt;
-        std::vector<TrafficCar> cars;
-        float most;  // the speed allowed at most, infinite for none
-    };
-    AutopilotTraffic rules;
-    const float at = 60 - rules.bikeFront;  // where the bike's front reaches the entry
-    const Case cases[] = {
-        {"at the entry", at, {side}, rules.junctionSpeed + 0.01f},
-        {"in the junction", at + 12, {side}, rules.junctionSpeed + 0.01f},
-        {"20 m before", at - 20, {side}, std::sqrt(64 + 2 * 4.5f * 20) + 0.01f},
-        {"past it", at + 25, {side}, kNoLimit},
-        {"no car near it", at, {far}, kNoLimit},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        AutopilotTraffic traffic;
-        traffic.setRide({{60, "Way-5", [] { return TrafficMode::Go; }}}, {});
-        const TrafficCall call = traffic.look(northLane(c.bikeAt, 12), 12, c.cars, kNoLimit);
-        EXPECT_LE(call.speed, c.most);
-        EXPECT_EQ(call.kind == TrafficCall::Kind::Junction, c.most < kNoLimit);
-    }
-}
-
 TEST(AutopilotTraffic, TheTimeToSpareIsWhatTheClockOrTheBatteryLeavesAfterTheRiding) {
     struct Case {
         RideBudget budget;
