@@ -10,7 +10,6 @@ namespace {
 constexpr float kStep = 0.75f;          // metres between the path points watched
 constexpr float kTimeStep = 0.25f;      // seconds between the places a moving car is looked at
 constexpr float kCrossingRoom = 1.5f;   // metres around the bike a crossing car must keep clear
-constexpr float kJunctionLength = 20;   // metres from a junction's entry to its exit
 constexpr float kHeld = 0.5f;           // m/s below which traffic holds the bike
 constexpr float kReleased = 2;          // m/s above which it lets go again
 constexpr float kBikeHalfWidth = 0.5f;  // metres from the bike's middle to its side, with the mirrors
@@ -99,25 +98,6 @@ TrafficCall AutopilotTraffic::worst(const std::vector<TrafficCar>& cars, const S
     return call;
 }
 
-TrafficCall AutopilotTraffic::junctions(float s0, const PathFollower& path,
-                                        const std::vector<TrafficCar>& cars) const {
-    for (const Light& l : lights_) {
-        const float gap = l.stop.at - s0 - bikeFront;
-        if (gap < -kJunctionLength) continue;
-        if (gap > lookAhead) break;
-        // The junction's middle lies a little past its entry.
-        const Vec2 middle = path.pointAt(l.stop.at + kJunctionLength / 2);
-        const bool near = std::any_of(cars.begin(), cars.end(), [&](const TrafficCar& c) {
-            return glm::length(flat(c.centre) - middle) < junctionNear;
-        });
-        if (!near) continue;
-        const float v =
-            gap > 0 ? std::sqrt(junctionSpeed * junctionSpeed + 2 * braking * gap) : junctionSpeed;
-        return {TrafficCall::Kind::Junction, v, nullptr};
-    }
-    return {};
-}
-
 TrafficCall AutopilotTraffic::lights(float s0, float speed, float spareSeconds) {
     for (Light& l : lights_) {
         if (l.passed) continue;
@@ -200,9 +180,7 @@ TrafficCall AutopilotTraffic::look(const PathFollower& path, float speed, const 
     const TrafficCall light = lights(s0, speed, spareSeconds);
     atLight_ = light.kind == TrafficCall::Kind::Light;
     const TrafficCall car = worst(cars, way, s0, path, speed, nullptr);
-    const TrafficCall junction = junctions(s0, path, cars);
-    TrafficCall call = car.speed < light.speed ? car : light;
-    if (junction.speed < call.speed) call = junction;
+    const TrafficCall call = car.speed < light.speed ? car : light;
     // Behind a car at a light the bike is going to wait for anyway, there is nothing to pass.
     pass(light.kind == TrafficCall::Kind::Light ? light : car, cars, path, speed);
     report(call, cars);

@@ -29,7 +29,7 @@ struct RideBudget {
 
 // What traffic allows the bike this frame.
 struct TrafficCall {
-    enum class Kind { Free, Car, Crossing, Light, Junction };
+    enum class Kind { Free, Car, Crossing, Light };
     Kind kind = Kind::Free;
     float speed = std::numeric_limits<float>::infinity();  // m/s the bike may ride at
     const GameObject* car = nullptr;                       // the car it comes from (not to be followed)
@@ -63,8 +63,6 @@ public:
     float slowCar = 6;         // m/s below which a car ahead is passed
     float passRoom = 2.6f;     // metres from a passed car's middle to the bike, sideways
     float oneWayHalf = 3.6f;   // metres either side of a one-way road's line the bike may ride
-    float junctionSpeed = 8;   // m/s through a junction that cars are near, to see a turning one in time
-    float junctionNear = 30;   // metres from a junction a car counts as near it
 
     // A new ride: its junction entries and its stretches of road, in riding order.
     void setRide(std::vector<LightStop> stops, std::vector<RoadStretch> roads);
@@ -103,8 +101,6 @@ private:
     TrafficCall worst(const std::vector<TrafficCar>& cars, const Samples& way, float s0,
                       const PathFollower& path, float speed, const GameObject* except) const;
     TrafficCall lights(float s0, float speed, float spareSeconds);
-    // Slows into and through the next junction while cars are near it.
-    TrafficCall junctions(float s0, const PathFollower& path, const std::vector<TrafficCar>& cars) const;
     // Starts, keeps or ends a pass of the car that holds the bike back.
     void pass(const TrafficCall& call, const std::vector<TrafficCar>& cars, const PathFollower& path,
               float speed);
