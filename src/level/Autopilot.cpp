@@ -3,6 +3,7 @@
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
 #include "level/AutopilotPlan.h"
+#include "level/AutopilotTrafficLane.h"
 #include "level/GameController.h"
 #include "level/GamePlayUIController.h"
 #include "level/LevelTable.h"
@@ -39,6 +40,7 @@ constexpr float kNoBikeWait = 10;     // real seconds a scene may take to show i
 constexpr int kTapFinger = 870;
 constexpr float kTapInterval = 0.5f;  // real seconds between two taps
 constexpr const char* kCoinsKey = "CoinsController";
+constexpr float kBackOffFor = 1.2f;  // simulated seconds of backing off from it
 
 bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
 
@@ -67,8 +69,22 @@ BikeControl* Autopilot::bike() {
     return bike_.get();
 }
 
+// Looked up once: a scan of the whole scene every frame costs more than the riding.
+GamePlayUIController* Autopilot::gameplayScreen() const {
+    if (!screen_)
+        screen_ =
+            Ref<GamePlayUIController>::of(runtime_.scene().findObjectOfType<GamePlayUIController>(true));
+    return screen_.get();
+}
+
+GameController* Autopilot::resultsController() const {
+    if (!results_)
+        results_ = Ref<GameController>::of(runtime_.scene().findObjectOfType<GameController>(true));
+    return results_.get();
+}
+
 float Autopilot::battery() const {
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    const GamePlayUIController* screen = gameplayScreen();
     const Image* bar = screen ? screen->healthh.get() : nullptr;
     return bar ? bar->fillAmount : -1.0f;
 }
@@ -85,6 +101,7 @@ void Autopilot::enter(Phase phase, float now) {
 void Autopilot::setUp() {
     std::vector<std::string> problems;
     graph_ = sceneRoadGraph(runtime_.scene(), problems);
+    roadObjects_ = sceneRoadObjects(runtime_.scene(), graph_);
     if (!problems.empty())
         Log::info("autopilot: the road network has {} broken links, first: {}", problems.size(),
                   problems.front());
@@ -140,7 +157,7 @@ bool Autopilot::tapButtonBinding(const GameObject& panel, const std::string& han
 }
 
 void Autopilot::handleObjective(float now) {
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    const GamePlayUIController* screen = gameplayScreen();
     const GameObject* panel = nullptr;
     if (screen && level_ >= 0 && level_ < static_cast<int>(screen->Objectives.size()))
         panel = screen->Objectives[static_cast<std::size_t>(level_)].get();
@@ -175,16 +192,19 @@ void Autopilot::plan(const BikeControl& b) {
     const Leg& leg = legs_[leg_];
     std::string why;
     const Transform& t = b.transform();
-    auto path = planRide(graph_, goals_.zones, t.position(), t.forward(), leg.goal, why);
-    if (!path) {
+    std::optional<RidePlan> ride = planRide(graph_, goals_.zones, t.position(), t.forward(), leg.goal, why);
+    if (ride) {
+        keepRight(*ride, graph_, traffic_.laneOffset);
+    } else {
         // No road there: ride straight to the goal.
         Log::info("autopilot: {} to the {}; riding straight at it", why, leg.what);
         const GoalApproach in = approachOf(leg.goal, t.position());
-        path = std::vector<Vec3>{t.position()};
-        path->insert(path->end(), in.entry.begin(), in.entry.end());
-        path->push_back(in.stop);
+        ride = RidePlan{{t.position()}, {-1}};
+        for (const Vec3& p : in.entry) ride->points.push_back(p), ride->roads.push_back(-1);
+        ride->points.push_back(in.stop), ride->roads.push_back(-1);
     }
-    follower_.setPath(*path);
+    follower_.setPath(ride->points);
+    traffic_.setRide(lightStops(*ride), roadStretches(*ride, graph_));
     planned_ = true;
     slowSince_ = -1;
     Log::info("autopilot: planned {:.0f} m to the {}", follower_.remaining(), leg.what);
@@ -269,14 +289,17 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
                           z.object ? z.object->name() : "");
             }
 
+    const TrafficCall traffic = watchTraffic(t, speed);
     RideCommand c = follower_.update(t.position(), t.forward(), speed, geometry_);
     if (trace_ && runtime_.clock().frameCount() % 15 == 0)
         Log::info(
             "trace t={:.1f} p=({:.1f},{:.1f}) v={:.1f} plan={:.1f} rem={:.0f} off={:.1f} steer={:.2f} thr={} "
-            "brk={} gear={} up={:.2f} steerAmount={:.2f} battery={:.3f} clock={}",
+            "brk={} gear={} up={:.2f} steerAmount={:.2f} battery={:.3f} clock={} traffic={}:{:.1f} "
+            "spare={:.0f}",
             sim - rideStart_, t.position().x, t.position().z, speed, follower_.plannedSpeed(),
             follower_.remaining(), follower_.offPath(), c.steer, c.throttle, c.brake, b.currentGear, t.up().y,
-            b.steerAmount, battery(), Constant::time);
+            b.steerAmount, battery(), Constant::time, static_cast<int>(traffic.kind),
+            std::min(traffic.speed, 99.0f), spareSeconds());
     if (inside) c.throttle = false, c.brake = speed > 0.6f;
     lastSteer_ = c.steer;
     controls_.apply(cam, c);
@@ -295,6 +318,7 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
     } else {
         slowSince_ = -1;
     }
+    if (carStaysInTheWay(traffic, speed, sim)) reverseUntil_ = sim + kBackOffFor;
     if (follower_.offPath() > kOffPath) {
         Log::info("autopilot: {:.0f} m off the way; planning again", follower_.offPath());
         planned_ = false;
@@ -305,7 +329,7 @@ void Autopilot::ride(BikeCamera& cam, BikeControl& b, float now) {
 }
 
 bool Autopilot::dismissMessages(BikeCamera& cam) {
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    const GamePlayUIController* screen = gameplayScreen();
     if (!screen) return false;
     // The battery-full message stops the clock until it is closed, wherever the bike is by then.
     if (shown(screen->ChargingFullPopup)) {
@@ -379,7 +403,7 @@ void Autopilot::inSpot(BikeCamera& cam, BikeControl& b, float now) {
 }
 
 void Autopilot::checkResult() {
-    const GameController* results = runtime_.scene().findObjectOfType<GameController>(true);
+    const GameController* results = resultsController();
     if (!results || resultSeenAt_ >= 0) return;
     const bool success = shown(results->SuccessPanel);
     const bool failure = shown(results->FailPanel);
@@ -393,7 +417,7 @@ void Autopilot::checkResult() {
                         runtime_.prefs().getInt(kCoinsKey, 0) - coinsAtStart_, ridden);
         return;
     }
-    const GamePlayUIController* screen = runtime_.scene().findObjectOfType<GamePlayUIController>(true);
+    const GamePlayUIController* screen = gameplayScreen();
     const char* reason = "other";
     if (level_ >= 3 && screen && screen->TimeLeft <= 0)
         reason = "time";
@@ -411,6 +435,12 @@ void Autopilot::finish(bool won, const std::string& detail) {
                     : fmt::format("LevelFail {} reason={}", level_, detail);
     won_ = won;
     finished_ = true;
+    Log::info(
+        "autopilot: traffic: waited at {} lights, rode through {} not green, held for cars {} times, passed "
+        "{} "
+        "cars, touched {} cars",
+        traffic_.lightsWaited(), traffic_.lightsRidden(), traffic_.carsYielded(), traffic_.carsPassed(),
+        traffic_.carsTouched());
     if (BikeCamera* cam = camera()) controls_.release(*cam);
 }
 

@@ -2,6 +2,8 @@
 
 #include "level/AutopilotControls.h"
 #include "level/AutopilotDriver.h"
+#include "level/AutopilotPlan.h"
+#include "level/AutopilotTraffic.h"
 #include "level/AutopilotWorld.h"
 #include "level/RoadRoute.h"
 #include "platform/core/Ref.h"
@@ -12,8 +14,11 @@
 
 class BikeCamera;
 class BikeControl;
+class GameController;
+class GamePlayUIController;
 class GameObject;
 class Runtime;
+class Transform;
 
 // Plays one level as a player would, through the same on-screen operations: dismisses the objective
 // panel, rides the roads to the charger or garage the objective needs and on to the parking spot,
@@ -55,12 +60,22 @@ private:
     void atGarage(BikeCamera& camera, float now);
     void inSpot(BikeCamera& camera, BikeControl& bike, float now);
     void plan(const BikeControl& bike);
+    // Where the ride meets junction lights, for the traffic rules.
+    std::vector<LightStop> lightStops(const RidePlan& ride) const;
+    // Seconds the clock and the battery leave beyond the riding still to do.
+    float spareSeconds() const;
+    // Keeps to traffic: the speed the ride may take this frame.
+    TrafficCall watchTraffic(const Transform& bike, float speed);
+    // True when a car has stood in the way for long: time to back off and let it go.
+    bool carStaysInTheWay(const TrafficCall& traffic, float speed, float sim);
     void stand(BikeCamera& camera, const BikeControl& bike);
     bool tapButtonBinding(const GameObject& panel, const std::string& handler);
     void nextLeg(float now);
     void checkResult();
     void finish(bool won, const std::string& detail);
     float battery() const;
+    GamePlayUIController* gameplayScreen() const;
+    GameController* resultsController() const;
     float simulatedSeconds() const;
     void enter(Phase phase, float now);
 
@@ -74,12 +89,17 @@ private:
     std::vector<Leg> legs_;
     std::size_t leg_ = 0;
     RoadGraph graph_;
+    std::vector<Ref<GameObject>> roadObjects_;  // by road point
     LevelGoals goals_;
     PathFollower follower_;
+    AutopilotTraffic traffic_;
+    CarWatch carWatch_;
     bool planned_ = false;
     AutopilotControls controls_;
     Ref<BikeCamera> camera_;
     Ref<BikeControl> bike_;
+    mutable Ref<GamePlayUIController> screen_;
+    mutable Ref<GameController> results_;
     BikeGeometry geometry_;
     int coinsAtStart_ = 0;
     float rideStart_ = -1;     // simulated seconds when the objective was dismissed
@@ -87,6 +107,8 @@ private:
     float reverseUntil_ = -1;  // simulated seconds of backing out of a jam
     float recoverUntil_ = -1;  // simulated seconds of waiting after a reset
     float lastSteer_ = 0;
+    const GameObject* heldBy_ = nullptr;  // the car holding the bike up (only compared)
+    float heldSince_ = 0;
     bool tapped_ = false;
     bool skipped_ = false;
     bool inZone_ = false;

@@ -7,6 +7,7 @@ namespace {
 Vec2 flat(const Vec3& v) { return {v.x, v.z}; }
 float cross(const Vec2& a, const Vec2& b) { return a.x * b.y - a.y * b.x; }
 constexpr float kRad2Deg = 57.29578f;
+constexpr float kShiftStep = 0.05f;  // metres of side shift per update
 }  // namespace
 
 void PathFollower::setPath(std::vector<Vec3> points) {
@@ -65,12 +66,25 @@ void PathFollower::locate(const Vec2& p) {
 }
 
 Vec2 PathFollower::pointAt(float s) const {
+    if (flat_.empty()) return {0, 0};
     if (s >= at_.back()) return flat_.back();
+    if (s <= 0) return flat_.front();
     const auto it = std::upper_bound(at_.begin(), at_.end(), s);
     const std::size_t i = static_cast<std::size_t>(std::max<long>(0, it - at_.begin() - 1));
     const float len = at_[i + 1] - at_[i];
     const float t = len > 1e-6f ? (s - at_[i]) / len : 0.0f;
     return flat_[i] + (flat_[i + 1] - flat_[i]) * t;
+}
+
+Vec2 PathFollower::directionAt(float s) const {
+    if (flat_.size() < 2) return {0, 1};
+    const auto it = std::upper_bound(at_.begin(), at_.end(), std::clamp(s, 0.0f, at_.back()));
+    std::size_t i = static_cast<std::size_t>(std::max<long>(0, it - at_.begin() - 1));
+    // Past the last point, the last segment's direction; skip points standing on each other.
+    i = std::min(i, flat_.size() - 2);
+    for (std::size_t k = i; k + 1 < flat_.size(); ++k)
+        if (glm::length(flat_[k + 1] - flat_[k]) > 1e-3f) return glm::normalize(flat_[k + 1] - flat_[k]);
+    return {0, 1};
 }
 
 float PathFollower::allowedSpeed(float s) const {
@@ -92,7 +106,10 @@ RideCommand PathFollower::update(const Vec3& position, const Vec3& forward, floa
 
     const float v = std::max(0.0f, speed);
     const float lookahead = std::clamp(2.5f + 0.55f * v, 3.5f, 11.0f);
-    const Vec2 target = pointAt(s_ + lookahead);
+    // Sideways to the target shift a little every update, so that a pass is a lane change.
+    shiftNow_ += std::clamp(shift_ - shiftNow_, -kShiftStep, kShiftStep);
+    const Vec2 ahead = directionAt(s_ + lookahead);
+    const Vec2 target = pointAt(s_ + lookahead) + Vec2(ahead.y, -ahead.x) * shiftNow_;
     Vec2 heading = flat(forward);
     if (glm::length(heading) < 1e-4f) heading = {0, 1};
     heading = glm::normalize(heading);
@@ -106,7 +123,8 @@ RideCommand PathFollower::update(const Vec3& position, const Vec3& forward, floa
     const float lock = bike.maxSteer / std::clamp(speed * 2.7f / 30, 1.0f, 30.0f);
     c.steer = std::clamp(delta / std::max(lock, 1.0f), -1.0f, 1.0f);
 
-    planned_ = remaining_ < 0.6f ? 0.0f : allowedSpeed(s_);
+    planned_ = remaining_ < 0.6f ? 0.0f : std::min(allowedSpeed(s_), cap_);
+    if (planned_ < 0.3f) planned_ = 0;
     // A sharp bend ahead of the nose: slow down more than the plan says.
     if (std::abs(alpha) > 0.7f) planned_ = std::min(planned_, cornerSpeed * 0.8f);
     const float error = planned_ - v;

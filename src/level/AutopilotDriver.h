@@ -40,10 +40,20 @@ public:
     float offPath() const { return offPath_; }
     // The speed the plan wants here (m/s).
     float plannedSpeed() const { return planned_; }
+    // Metres along the path the bike has come, and the whole length.
+    float travelled() const { return s_; }
+    float length() const { return at_.empty() ? 0 : at_.back(); }
+    // The point `s` metres along the path on the ground (x, z), and the riding direction there.
+    Vec2 pointAt(float s) const;
+    Vec2 directionAt(float s) const;
+    // A limit on the speed for the next updates (m/s), from what lies ahead off the plan (traffic).
+    void setSpeedCap(float cap) { cap_ = cap; }
+    // Rides `metres` to the right of the path (negative: left), to pass a car; reached gradually.
+    void setSideShift(float metres) { shift_ = metres; }
+    float sideShift() const { return shiftNow_; }
 
 private:
     void locate(const Vec2& p);
-    Vec2 pointAt(float s) const;
     float allowedSpeed(float s) const;
 
     std::vector<Vec3> points_;
@@ -55,4 +65,6 @@ private:
     float remaining_ = 0;
     float offPath_ = 0;
     float planned_ = 0;
+    float cap_ = 1e9f;
+    float shift_ = 0, shiftNow_ = 0;
 };

@@ -65,9 +65,9 @@ GoalApproach approachOf(const GoalVolume& goal, const Vec3& from) {
     return a;
 }
 
-std::optional<std::vector<Vec3>> planRide(const RoadGraph& graph, const std::vector<GoalVolume>& zones,
-                                          const Vec3& from, const Vec3& heading, const GoalVolume& goal,
-                                          std::string& why) {
+std::optional<RidePlan> planRide(const RoadGraph& graph, const std::vector<GoalVolume>& zones,
+                                 const Vec3& from, const Vec3& heading, const GoalVolume& goal,
+                                 std::string& why) {
     auto blocked = [&](int p) {
         for (const GoalVolume& z : zones)
             if (z.contains(graph.position(p), kZoneMargin)) return true;
@@ -112,11 +112,16 @@ std::optional<std::vector<Vec3>> planRide(const RoadGraph& graph, const std::vec
         if (d < nearest) nearest = d, join = k + 1;
     }
     if (r.size() == 1) join = 0;
-    std::vector<Vec3> path{from};
-    for (std::size_t k = join; k < r.size(); ++k) path.push_back(graph.position(r[k]));
+    RidePlan plan;
+    auto add = [&](const Vec3& p, int road) {
+        plan.points.push_back(p);
+        plan.roads.push_back(road);
+    };
+    add(from, -1);
+    for (std::size_t k = join; k < r.size(); ++k) add(graph.position(r[k]), r[k]);
     // Into the goal, the entry side chosen from where the road ends.
-    const GoalApproach in = approachOf(goal, path.back());
-    for (const Vec3& p : in.entry) path.push_back(p);
-    path.push_back(in.stop);
-    return path;
+    const GoalApproach in = approachOf(goal, plan.points.back());
+    for (const Vec3& p : in.entry) add(p, -1);
+    add(in.stop, -1);
+    return plan;
 }

@@ -73,6 +73,7 @@ RoadGraph sceneRoadGraph(const Scene& scene, std::vector<std::string>& problems)
         NetworkPoint p{idOf(&node->gameObject()), node->transform().position()};
         p.previousNode = idOf(node->previousNode.get());
         p.nextNode = idOf(node->nextNode.get());
+        p.twoWay = node->mode == "TwoWay";
         network.push_back(p);
     }
     for (const WaysControl* junction : scene.findObjectsOfType<WaysControl>()) {
@@ -83,4 +84,15 @@ RoadGraph sceneRoadGraph(const Scene& scene, std::vector<std::string>& problems)
         network.push_back(p);
     }
     return buildRoadGraph(network, problems);
+}
+
+std::vector<Ref<GameObject>> sceneRoadObjects(const Scene& scene, const RoadGraph& graph) {
+    std::vector<Ref<GameObject>> objects(graph.size());
+    auto put = [&](GameObject& o) {
+        const int i = graph.find(idOf(&o));
+        if (i >= 0) objects[static_cast<std::size_t>(i)] = Ref<GameObject>::of(&o);
+    };
+    for (Node* node : scene.findObjectsOfType<Node>()) put(node->gameObject());
+    for (WaysControl* junction : scene.findObjectsOfType<WaysControl>()) put(junction->gameObject());
+    return objects;
 }

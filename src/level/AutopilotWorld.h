@@ -2,6 +2,7 @@
 
 #include "level/RoadRoute.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 #include <optional>
 #include <string>
@@ -38,3 +39,6 @@ LevelGoals findLevelGoals(const Scene& scene);
 
 // The scene's road network (its Node and WaysControl components), linked the way traffic rides it.
 RoadGraph sceneRoadGraph(const Scene& scene, std::vector<std::string>& problems);
+
+// The scene object of each point of a graph `sceneRoadGraph` built (its waypoint or junction), by index.
+std::vector<Ref<GameObject>> sceneRoadObjects(const Scene& scene, const RoadGraph& graph);

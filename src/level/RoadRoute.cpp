@@ -12,7 +12,7 @@ float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x -
 int RoadGraph::addPoint(std::string id, const Vec3& position) {
     const int i = static_cast<int>(points_.size());
     index_.emplace(id, i);
-    points_.push_back({std::move(id), position, {}});
+    points_.push_back({std::move(id), position, {}, false, false});
     return i;
 }
 
@@ -79,7 +79,9 @@ RoadGraph buildRoadGraph(const std::vector<NetworkPoint>& network, std::vector<s
     RoadGraph graph;
     std::unordered_map<std::string, const NetworkPoint*> byId;
     for (const NetworkPoint& p : network) {
-        graph.addPoint(p.id, p.position);
+        const int i = graph.addPoint(p.id, p.position);
+        graph.setJunction(i, p.junction);
+        graph.setTwoWay(i, p.twoWay && !p.junction);
         byId[p.id] = &p;
     }
     auto resolve = [&](const std::string& from, const std::string& to, const char* field) -> int {

@@ -12,6 +12,9 @@
 class RoadGraph {
 public:
     int addPoint(std::string id, const Vec3& position);
+    // Marks a point a junction, or a waypoint of a two-way road (cars keep right of its line).
+    void setJunction(int point, bool junction) { at(point).junction = junction; }
+    void setTwoWay(int point, bool twoWay) { at(point).twoWay = twoWay; }
     // A one-way link; its length is the distance between the points (metres).
     void link(int from, int to);
     // The point with that id, or -1.
@@ -21,6 +24,8 @@ public:
     const Vec3& position(int point) const { return points_[static_cast<std::size_t>(point)].position; }
     const std::string& id(int point) const { return points_[static_cast<std::size_t>(point)].id; }
     const std::vector<int>& next(int point) const { return points_[static_cast<std::size_t>(point)].next; }
+    bool junction(int point) const { return points_[static_cast<std::size_t>(point)].junction; }
+    bool twoWay(int point) const { return points_[static_cast<std::size_t>(point)].twoWay; }
     // The point nearest to `p` on the ground plane that `usable` accepts (all when empty), or -1.
     int nearest(const Vec3& p, const std::function<bool(int)>& usable = {}) const;
 
@@ -29,7 +34,10 @@ private:
         std::string id;
         Vec3 position;
         std::vector<int> next;
+        bool junction = false;
+        bool twoWay = false;
     };
+    Point& at(int point) { return points_[static_cast<std::size_t>(point)]; }
     std::vector<Point> points_;
     std::unordered_map<std::string, int> index_;
 };
@@ -51,6 +59,7 @@ struct NetworkPoint {
     std::string previousNode, nextNode;  // waypoints
     std::vector<std::string> exits;      // junctions: way1..way4, "" for an empty slot
     int ways = 0;                        // junctions: how many of the exits a car may take
+    bool twoWay = false;                 // waypoints: the road is two-way
 };
 
 // Links the network as cars ride it: along every nextNode; from a junction into each exit a car may

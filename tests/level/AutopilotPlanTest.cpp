@@ -48,16 +48,16 @@ TEST(AutopilotPlan, ARideFollowsTheRoadsIntoTheGoalAndKeepsOutOfNoTouchVolumes) 
     // From (0, 0) heading +z: the shortest ways pass the junction at (50, 50) or (100, 0)...
     const auto open = planRide(g, {}, {0, 0, 2}, {0, 0, 1}, spot, why);
     ASSERT_TRUE(open) << why;
-    EXPECT_NEAR(glm::length(open->back() - spot.centre), 0, 0.01f) << "it ends on the spot";
-    for (const Vec3& p : *open) EXPECT_LE(p.x, 160) << "no detour past the spot";
+    EXPECT_NEAR(glm::length(open->points.back() - spot.centre), 0, 0.01f) << "it ends on the spot";
+    for (const Vec3& p : open->points) EXPECT_LE(p.x, 160) << "no detour past the spot";
     // ... and with the junction at (150, 50) closed off, the way goes round it.
     const GoalVolume zone = box(GoalVolume::Kind::Zone, {150, 0, 50}, 0, {4, 1, 4});
     const auto around = planRide(g, {zone}, {0, 0, 2}, {0, 0, 1}, spot, why);
     ASSERT_TRUE(around) << why;
-    EXPECT_FALSE(passesNear(*around, zone.centre, 6)) << "waypoints near the zone are left out";
+    EXPECT_FALSE(passesNear(around->points, zone.centre, 6)) << "waypoints near the zone are left out";
 
     // A spot entered along its long side: the last two points before the stop lie on its axis.
-    const auto& p = *open;
+    const auto& p = open->points;
     ASSERT_GE(p.size(), 3u);
     EXPECT_NEAR(p[p.size() - 2].x, 153, 0.01f);
     EXPECT_NEAR(p[p.size() - 3].x, 153, 0.01f);
