@@ -1,55 +1,13 @@
 // A level of the gameplay scene as a player meets it: the city, the HUD and every panel, the level's
 // controllers, traffic from level index 3 on. Its steady riding frame and its restart.
-#include "BenchRuntime.h"
-#include "bike/BikeCamera.h"
-#include "level/GameController.h"
-#include "level/GamePlayUIController.h"
-#include "platform/core/SceneError.h"
-#include "platform/ui/Image.h"
-#include "state/Constant.h"
+#include "BenchLevel.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr const char* kGameplayScene = "SmallCity (Touch) 1";
-constexpr float kFrame = 1.0f / 60.0f;
-
-// The level loaded, its intro skipped and its objective dismissed as the buttons would, the bike
-// under way on the throttle with some steering.
-struct Level : BenchRuntime {
-    bool loaded = false;
-    explicit Level(benchmark::State& state, int level) {
-        Constant::restoreInitialValues();
-        Constant::levelControllerVar = level;
-        try {
-            runtime->loadSceneNow(kGameplayScene);
-        } catch (const SceneError& e) {
-            state.SkipWithError(e.what());
-            return;
-        }
-        loaded = true;
-        runtime->frame(kFrame);
-        if (auto* results = runtime->scene().findObjectOfType<GameController>()) results->Close();
-        if (auto* screen = runtime->scene().findObjectOfType<GamePlayUIController>())
-            screen->ObjectiveCancel();
-        if (auto* camera = runtime->scene().findObjectOfType<BikeCamera>()) {
-            camera->BikeAccelForward(0.6f);
-            camera->BikeSteer(0.15f);
-        }
-        for (int i = 0; i < 180; ++i) runtime->frame(kFrame);
-    }
-    ~Level() { Constant::restoreInitialValues(); }
-
-    // Keeps the attempt going through a long measurement: a full battery and time left, so the
-    // frames measured are riding ones and not those of a scene frozen on its fail panel.
-    void keepPlaying() {
-        if (auto* screen = runtime->scene().findObjectOfType<GamePlayUIController>()) {
-            if (screen->healthh) screen->healthh->setFillAmount(1);
-            screen->TimeLeft = 100;
-        }
-    }
-};
+constexpr float kFrame = kLevelFrame;
+using Level = BenchLevel;
 
 // One 1/60 s frame of riding (physics steps, every component's hooks, the HUD's layout and texts),
 // headless. Level index 5 has traffic; index 0 has none.

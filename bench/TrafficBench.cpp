@@ -1,12 +1,14 @@
 // Traffic in the city: one AI car's driving step among the city's static colliders, and the yardstick
 // for the gameplay step with traffic: a bare Bullet world of the same static city mesh with nine of
 // Bullet's raycast vehicles and the six rays of each driver per step.
+#include "BenchLevel.h"
 #include "BenchRuntime.h"
 
 #include "platform/core/SceneError.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/RaycastVehicleReference.h"
 #include "state/Constant.h"
+#include "traffic/AIContoller.h"
 #include "traffic/AIVehicle.h"
 #include "traffic/Node.h"
 #include "traffic/WaysControl.h"
@@ -21,7 +23,6 @@
 
 namespace {
 
-constexpr const char* kGameplayScene = "SmallCity (Touch) 1";
 constexpr float kStep = 0.02f;  // seconds
 constexpr int kCars = 9;
 constexpr LayerMask kCarRays = 12544;  // Player | Vehicle | Human, as the car templates
@@ -188,7 +189,35 @@ void TrafficBareBulletWorld(benchmark::State& state) {
 }
 BENCHMARK(TrafficBareBulletWorld)->Unit(benchmark::kMicrosecond);
 
-// The full gameplay fixed step with the bike and eight AI cars in the city, to be held against
-// TrafficBareBulletWorld, goes here.
+// The full gameplay fixed step with the bike and eight AI cars in the city (every component's hooks,
+// the HUD, the spawner and recycler, the physics with 36 wheels and 48 driver rays), headless, to be
+// held against TrafficBareBulletWorld.
+void TrafficGameplayStep(benchmark::State& state) {
+    BenchLevel level(state, 5);
+    if (!level.loaded) return;
+    const auto liveCars = [] {
+        const AIContoller* manager = AIContoller::manager.get();
+        return manager ? manager->currentVehicles : 0;
+    };
+    for (int i = 0; i < 60 * 90 && liveCars() < 8; ++i) {
+        level.runtime->frame(kLevelFrame);
+        if (i % 600 == 0) level.keepPlaying();
+    }
+    if (liveCars() < 8) {
+        state.SkipWithError("the city never filled with eight cars");
+        return;
+    }
+    int frames = 0;
+    double cars = 0;
+    for (auto _ : state) {
+        level.runtime->frame(Clock::kFixedStep);
+        cars += liveCars();
+        if (++frames % 600 == 0) level.keepPlaying();
+    }
+    state.counters["cars"] = frames ? cars / frames : 0;
+    state.counters["frozen"] = level.runtime->clock().timeScale() == 0 ? 1 : 0;
+    state.SetLabel("goal: 1.5 x TrafficBareBulletWorld or less");
+}
+BENCHMARK(TrafficGameplayStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace

@@ -105,7 +105,8 @@ void CreateAI::update() {
     if (!physics) return;
     const Vec3 here = transform().position();
     const Camera* camera = Camera::main(scene());
-    const std::optional<Frustum> view = camera ? std::optional<Frustum>(camera->frustum()) : std::nullopt;
+    // A plain value, not an optional: gcc's release build misreads an optional frustum as uninitialised.
+    const Frustum view = camera ? camera->frustum() : Frustum{};
     for (Collider* collider : physics->overlapSphere(here, kSearchRadius, nodeMask)) {
         // Placing a car may have removed what the query returned (a bad copy destroyed at once).
         if (!collider || collider->isDestroyed()) continue;
@@ -118,7 +119,7 @@ void CreateAI::update() {
             continue;
         }
         if (!manager || manager->vehiclesPrefabs.empty()) continue;
-        if (view && view->intersects(worldBounds(*collider))) continue;
+        if (camera && view.intersects(worldBounds(*collider))) continue;
         InstantiateVehicle(*node);
         vehicleTimer = InstantiateTime;
     }
