@@ -1,9 +1,12 @@
 #include "level/Autopilot.h"
 
+#include "level/ButtonTap.h"
+
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
 #include "level/AutopilotPlan.h"
 #include "level/AutopilotTrafficLane.h"
+#include "level/ButtonTap.h"
 #include "level/GameController.h"
 #include "level/GamePlayUIController.h"
 #include "level/LevelTable.h"
@@ -140,20 +143,12 @@ bool Autopilot::tapButtonBinding(const GameObject& panel, const std::string& han
     // A tap needs a moment to land (the panel hides on the release); do not hammer the button.
     const float now = runtime_.clock().unscaledTime();
     if (now - lastTapAt_ < kTapInterval) return true;
-    for (Button* b : panel.getComponentsInChildren<Button>()) {
-        const bool binds = std::any_of(b->onClick.begin(), b->onClick.end(),
-                                       [&](const HandlerBinding& h) { return h.handlerName() == handler; });
-        if (!binds || !b->isInteractable()) continue;
-        const std::optional<Vec2> at = widgetTapPoint(b->gameObject());
-        InputSystem* input = runtime_.system<InputSystem>();
-        if (!at || !input) continue;
-        input->scriptTouchDown(kTapFinger, *at);
-        input->scriptTouchUp(kTapFinger, *at);
-        lastTapAt_ = now;
-        Log::info("autopilot: tapped \"{}\" ({})", b->gameObject().name(), handler);
-        return true;
-    }
-    return false;
+    const Button* tapped =
+        tapBoundButton(runtime_, panel.getComponentsInChildren<Button>(), handler, kTapFinger);
+    if (!tapped) return false;
+    lastTapAt_ = now;
+    Log::info("autopilot: tapped \"{}\" ({})", tapped->gameObject().name(), handler);
+    return true;
 }
 
 void Autopilot::handleObjective(float now) {

@@ -21,20 +21,20 @@ struct Slice {
     float z, bottom, top, half;
 };
 
-float halfWidthAt(const CarSpec& s, float z) {
+float halfWidthAt(const CarDesign& s, float z) {
     const float d = s.length / 2 - std::abs(z);
     if (d >= kEndRound) return s.width / 2;
     const float k = 1 - std::max(d, 0.0f) / kEndRound;
     return s.width / 2 - 0.07f * k * k;
 }
 
-float archRadius(const CarSpec& s) { return s.wheelRadius + 0.07f; }
+float archRadius(const CarDesign& s) { return s.wheelRadius + 0.07f; }
 
-std::vector<float> axles(const CarSpec& s) {
+std::vector<float> axles(const CarDesign& s) {
     return {s.axleShift - s.wheelbase / 2, s.axleShift + s.wheelbase / 2};
 }
 
-Slice sliceAt(const CarSpec& s, float z) {
+Slice sliceAt(const CarDesign& s, float z) {
     Slice c{z, s.sill, topAt(s, z), halfWidthAt(s, z)};
     const float d = s.length / 2 - std::abs(z);
     if (d < 0.3f) c.bottom += 0.08f * (1 - d / 0.3f);
@@ -55,11 +55,11 @@ std::vector<Vec3> outline(const Slice& c) {
             {w, c.bottom + b, c.z},      {w - 0.03f, c.bottom, c.z}};
 }
 
-Color paintAt(const CarSpec& s, float z) {
+Color paintAt(const CarDesign& s, float z) {
     return s.endPaint.a > 0 && std::abs(z) > s.endFrom ? s.endPaint : s.paint;
 }
 
-void lowerBody(const CarSpec& s, MeshBuilder& m) {
+void lowerBody(const CarDesign& s, MeshBuilder& m) {
     std::vector<float> zs;
     for (float z = -s.length / 2; z < s.length / 2; z += 0.08f) zs.push_back(z);
     zs.push_back(s.length / 2);
@@ -99,7 +99,7 @@ struct Cabin {
     Vec3 br[2], bf[2], rf[2], rr[2];
 };
 
-Cabin cabinOf(const CarSpec& s) {
+Cabin cabinOf(const CarDesign& s) {
     const float wb = s.width / 2 - 0.1f;
     const float wr = wb - s.tumblehome;
     Cabin c;
@@ -126,7 +126,7 @@ void window(MeshPart& glass, const std::vector<Vec3>& panel, const Vec3& inside,
     polygon(glass, {at(u0, t0), at(u1, t0), at(u1, t1), at(u0, t1)}, inside);
 }
 
-void cabin(const CarSpec& s, MeshBuilder& m) {
+void cabin(const CarDesign& s, MeshBuilder& m) {
     const Cabin c = cabinOf(s);
     const Vec3 inside{0, (c.br[0].y + s.roofHeight) / 2, (s.beltRear + s.beltFront) / 2};
     MeshPart& paint = m.part("Paint");
@@ -178,7 +178,7 @@ void cabin(const CarSpec& s, MeshBuilder& m) {
     }
 }
 
-void sideDecals(const CarSpec& s, MeshBuilder& m) {
+void sideDecals(const CarDesign& s, MeshBuilder& m) {
     MeshPart& paint = m.part("Paint");
     const float x = s.width / 2 + kGlassLift;
     auto strip = [&](float z0, float z1, float y0, float y1, const Color& tint, MeshPart& part) {
@@ -209,7 +209,7 @@ void sideDecals(const CarSpec& s, MeshBuilder& m) {
     }
 }
 
-void ends(const CarSpec& s, CarModel& car) {
+void ends(const CarDesign& s, CarModel& car) {
     MeshBuilder& m = car.body;
     const float zf = s.length / 2, zr = -s.length / 2;
     const float wf = halfWidthAt(s, zf), wr = halfWidthAt(s, zr);
@@ -254,7 +254,7 @@ void ends(const CarSpec& s, CarModel& car) {
     }
 }
 
-void roof(const CarSpec& s, CarModel& car) {
+void roof(const CarDesign& s, CarModel& car) {
     const float y = s.roofHeight;
     const float zm = (s.roofRear + s.roofFront) / 2;
     if (s.roof == RoofExtra::TaxiSign) {
@@ -270,7 +270,7 @@ void roof(const CarSpec& s, CarModel& car) {
 
 }  // namespace
 
-float topAt(const CarSpec& s, float z) {
+float topAt(const CarDesign& s, float z) {
     const auto& line = s.topLine;
     if (z <= line.front().x) return line.front().y;
     for (std::size_t i = 0; i + 1 < line.size(); ++i)
@@ -288,13 +288,13 @@ std::vector<const MeshBuilder*> CarModel::meshes() const {
     return out;
 }
 
-CarModel buildCar(const CarSpec& spec) {
+CarModel buildCar(const CarDesign& design) {
     CarModel car;
-    lowerBody(spec, car.body);
-    cabin(spec, car.body);
-    sideDecals(spec, car.body);
-    ends(spec, car);
-    roof(spec, car);
-    buildWheel(spec, car.wheel);
+    lowerBody(design, car.body);
+    cabin(design, car.body);
+    sideDecals(design, car.body);
+    ends(design, car);
+    roof(design, car);
+    buildWheel(design, car.wheel);
     return car;
 }

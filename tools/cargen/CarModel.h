@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CarSpecs.h"
+#include "CarDesigns.h"
 
 #include "citygen/MeshBuilder.h"
 
@@ -21,8 +21,8 @@ struct CarModel {
     std::vector<const MeshBuilder*> meshes() const;
 };
 
-CarModel buildCar(const CarSpec& spec);
-// Adds the wheel of `spec` (tyre and rim, axle along x, centred on the origin) to `into`.
-void buildWheel(const CarSpec& spec, MeshBuilder& into);
-// The body's top height at z along the spec's top line.
-float topAt(const CarSpec& spec, float z);
+CarModel buildCar(const CarDesign& design);
+// Adds the wheel of `design` (tyre and rim, axle along x, centred on the origin) to `into`.
+void buildWheel(const CarDesign& design, MeshBuilder& into);
+// The body's top height at z along the design's top line.
+float topAt(const CarDesign& design, float z);

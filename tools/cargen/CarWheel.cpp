@@ -39,7 +39,7 @@ void ring(MeshPart& p, float x, float r0, float r1, float outward, Keep keep) {
 
 }  // namespace
 
-void buildWheel(const CarSpec& s, MeshBuilder& m) {
+void buildWheel(const CarDesign& s, MeshBuilder& m) {
     const float r = s.wheelRadius, hw = s.tyreWidth / 2;
     const float shoulder = 0.03f;
     const float rim = r * 0.64f;

@@ -1,8 +1,8 @@
 // vantrel_cargen --out DIR: writes the traffic's car models (DIR/<kind>.glb) into DIR. Every run writes
 // the same bytes.
+#include "CarDesigns.h"
 #include "CarMaterials.h"
 #include "CarModel.h"
-#include "CarSpecs.h"
 
 #include "citygen/GlbExport.h"
 
@@ -19,15 +19,15 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     std::size_t vertices = 0;
-    for (const CarSpec& spec : carSpecs()) {
-        const CarModel car = buildCar(spec);
+    for (const CarDesign& design : carDesigns()) {
+        const CarModel car = buildCar(design);
         std::string error;
-        if (!writeMeshFile(out / (spec.kind + ".glb"), car.meshes(), carMaterials(), error)) {
+        if (!writeMeshFile(out / (design.kind + ".glb"), car.meshes(), carMaterials(), error)) {
             std::fprintf(stderr, "vantrel_cargen: %s\n", error.c_str());
             return 1;
         }
         for (const MeshBuilder* m : car.meshes()) vertices += m->vertexCount();
     }
-    std::printf("vantrel_cargen: %zu models, %zu vertices\n", carSpecs().size(), vertices);
+    std::printf("vantrel_cargen: %zu models, %zu vertices\n", carDesigns().size(), vertices);
     return 0;
 }

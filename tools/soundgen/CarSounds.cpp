@@ -37,21 +37,8 @@ Buffer carEngine() {
 
 // Two brassy tones through a bright horn resonance.
 Buffer carHorn() {
-    const int n = frames(0.8);
-    Buffer b(static_cast<std::size_t>(n));
-    Svf body, top;
-    body.set(900, 2.0);
-    top.set(2600, 0.7);
-    for (int i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        const double v = square(415.0 * t, 415.0 / kRate) + 0.9 * square(498.0 * t + 0.3, 498.0 / kRate);
-        body.process(v);
-        const double shaped = top.process(body.band * 1.6 + 0.35 * v);
-        b[static_cast<std::size_t>(i)] = static_cast<float>(shaped * envelope(t, 0.01, 0.62, 0.04));
-    }
-    finish(b, 0.85f, 2.2f);
-    fadeEnds(b);
-    return b;
+    return hornSound({0.8, 415.0, 498.0, 0.9, 0.3, 900, 2.0, 2600, 0.7, 1.6, 0.35, 0.01, 0.62, 0.04, 2.2f},
+                     square);
 }
 
 }  // namespace

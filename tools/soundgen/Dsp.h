@@ -156,6 +156,35 @@ inline void fadeEnds(Buffer& b, double inSeconds = 0.002, double outSeconds = 0.
         b[b.size() - 1 - static_cast<std::size_t>(i)] *= static_cast<float>(i) / out;
 }
 
+// A horn: two tones (`tone(phase, dt)`, the second at `secondLevel` and phase offset `secondPhase`)
+// through a body resonance and a bright top filter, under a hold envelope.
+struct HornVoice {
+    double seconds, low, high, secondLevel, secondPhase;
+    double bodyHz, bodyQ, topHz, topQ, bodyGain, dryGain;
+    double attack, hold, release;
+    float drive;
+};
+template <class Tone>
+Buffer hornSound(const HornVoice& h, Tone tone) {
+    const int n = frames(h.seconds);
+    Buffer b(static_cast<std::size_t>(n));
+    Svf body, top;
+    body.set(h.bodyHz, h.bodyQ);
+    top.set(h.topHz, h.topQ);
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double v =
+            tone(h.low * t, h.low / kRate) + h.secondLevel * tone(h.high * t + h.secondPhase, h.high / kRate);
+        body.process(v);
+        const double shaped = top.process(body.band * h.bodyGain + h.dryGain * v);
+        b[static_cast<std::size_t>(i)] =
+            static_cast<float>(shaped * envelope(t, h.attack, h.hold, h.release));
+    }
+    finish(b, 0.85f, h.drive);
+    fadeEnds(b);
+    return b;
+}
+
 }  // namespace dsp
 
 // One generated clip.

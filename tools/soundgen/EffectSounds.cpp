@@ -136,21 +136,8 @@ Buffer collision() {
 
 // Two reedy tones through a horn-like resonance.
 Buffer horn() {
-    const int n = frames(1.0);
-    Buffer b(static_cast<std::size_t>(n));
-    Svf body, top;
-    body.set(1700, 2.5);
-    top.set(3200, 0.8);
-    for (int i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        const double v = saw(370.0 * t, 370.0 / kRate) + 0.8 * saw(466.0 * t, 466.0 / kRate);
-        body.process(v);
-        const double shaped = top.process(body.band * 2.0 + 0.3 * v);
-        b[static_cast<std::size_t>(i)] = static_cast<float>(shaped * envelope(t, 0.012, 0.85, 0.05));
-    }
-    finish(b, 0.85f, 2.5f);
-    fadeEnds(b);
-    return b;
+    return hornSound({1.0, 370.0, 466.0, 0.8, 0.0, 1700, 2.5, 3200, 0.8, 2.0, 0.3, 0.012, 0.85, 0.05, 2.5f},
+                     saw);
 }
 
 // Bell voice: two-operator FM whose brightness decays with the note.

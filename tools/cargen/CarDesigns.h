@@ -10,7 +10,7 @@ enum class RoofExtra { None, TaxiSign, LightBar };
 
 // The measurements and looks of one kind of car, in metres: x right, y up, z forward, the origin on
 // the ground halfway between the axles.
-struct CarSpec {
+struct CarDesign {
     std::string kind;  // file name: assets/cars/<kind>.glb
     float length = 4.6f, width = 1.8f, wheelbase = 2.7f;
     float wheelRadius = 0.33f, tyreWidth = 0.21f;
@@ -41,4 +41,4 @@ struct CarSpec {
 };
 
 // The five kinds the game's traffic draws from.
-const std::vector<CarSpec>& carSpecs();
+const std::vector<CarDesign>& carDesigns();

@@ -1,11 +1,11 @@
-#include "CarSpecs.h"
+#include "CarDesigns.h"
 
 namespace {
 
 Color rgb(float r, float g, float b) { return {r, g, b, 1}; }
 
-CarSpec sedan() {
-    CarSpec s;
+CarDesign sedan() {
+    CarDesign s;
     s.kind = "sedan";
     s.length = 4.75f;
     s.width = 1.82f;
@@ -24,8 +24,8 @@ CarSpec sedan() {
     return s;
 }
 
-CarSpec hatchback() {
-    CarSpec s;
+CarDesign hatchback() {
+    CarDesign s;
     s.kind = "hatchback";
     s.length = 4.2f;
     s.width = 1.76f;
@@ -49,8 +49,8 @@ CarSpec hatchback() {
     return s;
 }
 
-CarSpec van() {
-    CarSpec s;
+CarDesign van() {
+    CarDesign s;
     s.kind = "van";
     s.length = 4.98f;
     s.width = 1.96f;
@@ -79,8 +79,8 @@ CarSpec van() {
     return s;
 }
 
-CarSpec taxi() {
-    CarSpec s = sedan();
+CarDesign taxi() {
+    CarDesign s = sedan();
     s.kind = "taxi";
     s.length = 4.85f;
     s.width = 1.84f;
@@ -95,8 +95,8 @@ CarSpec taxi() {
     return s;
 }
 
-CarSpec police() {
-    CarSpec s = sedan();
+CarDesign police() {
+    CarDesign s = sedan();
     s.kind = "police";
     s.length = 5.0f;
     s.width = 1.88f;
@@ -121,7 +121,7 @@ CarSpec police() {
 
 }  // namespace
 
-const std::vector<CarSpec>& carSpecs() {
-    static const std::vector<CarSpec> all = {sedan(), hatchback(), van(), taxi(), police()};
+const std::vector<CarDesign>& carDesigns() {
+    static const std::vector<CarDesign> all = {sedan(), hatchback(), van(), taxi(), police()};
     return all;
 }
