@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/InputSystem.h"
+#include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavigationSystem.h"
 #include "platform/overlay/DeveloperOverlay.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -47,8 +48,9 @@ bool addPlatformSystems(Runtime& runtime, const PlatformOptions& options, std::s
 
     // Then physics, navigation, audio, the UI and, last, the renderer (which draws the UI's list).
     runtime.addSystem(std::make_unique<PhysicsSystem>(runtime));
-    runtime.addSystem(std::make_unique<NavigationSystem>(
+    NavigationSystem& navigation = runtime.addSystem(std::make_unique<NavigationSystem>(
         options.dataDir.empty() ? std::filesystem::path() : options.dataDir / "navmesh"));
+    runtime.addSystem(std::make_unique<NavCrowd>(navigation));
     runtime.addSystem(AudioSystem::create(runtime, options.headless));
     UiSystem& ui = runtime.addSystem(std::make_unique<UiSystem>(runtime));
     std::unique_ptr<RenderBackend> backend;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Math.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,10 @@ struct GltfPrimitive {
     std::vector<Vec2> uv;
     std::vector<Color> colors;
     std::vector<std::uint32_t> indices;
+    // Skinning: per vertex, four joint slots (indices into the skin's joint list) and their weights.
+    // Both empty for a rigid primitive.
+    std::vector<std::array<std::uint16_t, 4>> joints;
+    std::vector<Vec4> weights;
     int material = -1;  // index into GltfModel::materials, -1: none
 };
 
@@ -41,16 +46,47 @@ struct GltfMesh {
 struct GltfNode {
     std::string name;
     int mesh = -1;
+    int skin = -1;  // index into GltfModel::skins for a skinned mesh node
     Vec3 translation{0.0f};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1.0f};
     std::vector<int> children;
 };
 
+// A skeleton: the nodes that act as joints and, per joint, the matrix from the mesh's space to the
+// joint's space in the bind pose.
+struct GltfSkin {
+    std::string name;
+    std::vector<int> joints;  // node indices
+    std::vector<Mat4> inverseBindMatrices;  // one per joint (identity when the file has none)
+    int skeleton = -1;                      // the root joint's node, -1 when the file names none
+};
+
+// One animated property of one node: key times (seconds, rising) and values (translation and scale
+// use xyz, rotation is a quaternion stored x, y, z, w as in the file).
+struct GltfChannel {
+    enum class Path { Translation, Rotation, Scale };
+    enum class Interpolation { Linear, Step };  // cubic-spline files are read as linear on their keys
+    int node = -1;
+    Path path = Path::Translation;
+    Interpolation interpolation = Interpolation::Linear;
+    std::vector<float> times;
+    std::vector<Vec4> values;
+};
+
+struct GltfAnimation {
+    std::string name;
+    std::vector<GltfChannel> channels;
+};
+
 struct GltfModel {
     std::vector<GltfMaterial> materials;
     std::vector<GltfMesh> meshes;
     std::vector<GltfNode> nodes;
+    std::vector<GltfSkin> skins;
+    std::vector<GltfAnimation> animations;
+    // The scene's root nodes; when empty, every node that is nobody's child is a root.
+    std::vector<int> roots;
 
     const GltfMesh* findMesh(const std::string& name) const;
 
@@ -60,7 +96,8 @@ struct GltfModel {
     // Reads binary glTF from memory (no outside files).
     static std::shared_ptr<const GltfModel> parse(const std::vector<unsigned char>& bytes,
                                                   std::string& error);
-    // Writes binary glTF, one node per mesh; false and `error` on failure.
+    // Writes binary glTF: the node tree as given (or, when `nodes` is empty, one node per mesh), skins
+    // and animations; false and `error` on failure.
     bool writeGlb(const std::filesystem::path& file, std::string& error) const;
     // The same bytes in memory.
     bool toGlb(std::vector<unsigned char>& out, std::string& error) const;

@@ -4,6 +4,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterJoint.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
@@ -47,6 +48,7 @@ void JointSpring::describe(Fields& f) {
 
 void registerPhysicsTypes(ComponentRegistry& registry) {
     registry.add<Rigidbody>("Rigidbody");
+    registry.add<CharacterJoint>("CharacterJoint");
     registry.add<BoxCollider>("BoxCollider");
     registry.add<SphereCollider>("SphereCollider");
     registry.add<CapsuleCollider>("CapsuleCollider");

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/nav/NavMeshTypes.h"
+
+class NavCrowd;
+
+// Walks its object over the scene's walking surface. Every agent of the scene is one member of one
+// crowd (NavCrowd), planned and stepped together once per physics step, so agents steer around each
+// other. With `updatePosition` the agent writes its object's position each step; with
+// `updateRotation` it also turns the object to face where it goes. An agent that is not on the
+// surface when it joins logs one line naming its object and stays where it is (isOnNavMesh false;
+// destinations are refused).
+//   {"type": "NavMeshAgent", "speed": 1.4, "radius": 0.3, "stoppingDistance": 0.5}
+class NavMeshAgent : public Component {
+public:
+    ~NavMeshAgent() override;
+
+    float speed = 3.5f;          // m/s
+    float angularSpeed = 120;    // degrees per second
+    float acceleration = 8;      // m/s²
+    float stoppingDistance = 0;  // m: arrived within this
+    float radius = 0.5f;         // m
+    float height = 2;            // m
+    bool autoBraking = true;     // slow down before the destination
+    NavAreaMask areaMask = kAllNavAreas;
+
+    void describe(Fields& f) override;
+    void onEnable() override;
+    void onDisable() override;
+
+    // Asks for a route to the surface point nearest `target`; false (nothing asked) when the agent is
+    // off the surface or no surface point is near `target`. The route is planned at the next crowd
+    // step: until then pathPending() is true.
+    bool setDestination(const Vec3& target);
+    Vec3 destination() const { return destination_; }
+    void resetPath();
+    bool pathPending() const { return pathPending_; }
+    bool hasPath() const;
+
+    // The velocity the agent wants next (towards its route's next corner, avoiding neighbours), and
+    // the one it has, m/s.
+    Vec3 desiredVelocity() const;
+    Vec3 velocity() const;
+    // Along the route to the destination, metres; 0 without a route.
+    float remainingDistance() const;
+    // Where the agent is on the surface (its object follows when updatePosition is on).
+    Vec3 nextPosition() const;
+    bool isOnNavMesh() const;
+    // Places the agent at the surface point nearest `position`, dropping its route.
+    bool warp(const Vec3& position);
+
+    bool updatePosition() const { return updatePosition_; }
+    void setUpdatePosition(bool on) { updatePosition_ = on; }
+    bool updateRotation() const { return updateRotation_; }
+    void setUpdateRotation(bool on) { updateRotation_ = on; }
+
+private:
+    friend class NavCrowd;
+    NavCrowd* crowd_ = nullptr;
+    int index_ = -1;  // the crowd's agent slot, -1 when not in the crowd
+    Vec3 destination_{0.0f};
+    bool pathPending_ = false;
+    bool updatePosition_ = true;
+    bool updateRotation_ = true;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/render/Bounds.h"
+#include "platform/render/Material.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SkinnedModel;
+class GameObject;
+
+// Draws a skinned character model ("model": a .glb under the assets) bent by its bones. The bones are
+// objects under this renderer's object, one per joint and named after it, arranged as the skeleton's
+// hierarchy; they are found by name or made (in the rest pose) the first time anyone asks for them,
+// so an Animator, a Ragdoll or a script moves them like any other object and the mesh follows at the
+// next draw. Skinning runs on the GPU, at most kMaxJoints joints per model. A model that cannot be
+// had (missing, broken, too many joints) logs one line naming the file and draws nothing.
+class SkinnedMeshRenderer : public Component {
+public:
+    static constexpr int kMaxJoints = 64;
+
+    void describe(Fields& f) override;
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+
+    const std::string& modelFile() const { return model_; }
+    // Null when the model could not be had.
+    const std::shared_ptr<const SkinnedModel>& model() const { return skinned_; }
+    const Material& material() const { return material_; }
+    void setMaterial(const Material& material);
+    bool castShadows() const { return castShadows_; }
+
+    // The bone objects in the skeleton's joint order (empty without a model); made on first call.
+    const std::vector<Ref<GameObject>>& bones();
+    // Skinning matrices, one per joint: from the mesh's bind space to this renderer's object space in
+    // the bones' current pose.
+    void jointMatrices(std::vector<Mat4>& out);
+
+    bool isVisible() const { return visible_; }
+    // The posed mesh's box in world space (from the bones, padded).
+    Bounds bounds();
+
+private:
+    friend class RenderSystem;
+
+    std::string model_;
+    std::shared_ptr<const SkinnedModel> skinned_;
+    Material material_;
+    bool castShadows_ = true;
+    bool visible_ = false;
+    std::vector<Ref<GameObject>> bones_;
+    bool bonesMade_ = false;
+    int slot_ = -1;  // kept by the render system
+};
