@@ -30,6 +30,9 @@ public:
     const std::string& modelFile() const { return model_; }
     // Null when the model could not be had.
     const std::shared_ptr<const SkinnedModel>& model() const { return skinned_; }
+    // Uses a model built elsewhere (tests, tools) in place of the file; the bones are found or made
+    // again on the next bones() call.
+    void setModel(std::shared_ptr<const SkinnedModel> model);
     const Material& material() const { return material_; }
     void setMaterial(const Material& material);
     bool castShadows() const { return castShadows_; }
