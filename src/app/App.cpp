@@ -214,7 +214,8 @@ int runApp(const Options& options) {
     if (demo) std::cout << demo->summary() << std::endl;
     if (options.dumpState) std::cout << stateDump(runtime.scene()).dump() << std::endl;
     if (autopilot) std::cout << autopilot->resultLine() << std::endl;
-    if (trafficStats) std::cout << trafficStats->line() << std::endl;
+    if (trafficStats)
+        std::cout << trafficStats->line() << '\n' << trafficStats->pedestrianLine() << std::endl;
     if (!options.screenshot.empty() && !savePlatformScreenshot(runtime, platform, options.screenshot))
         return 1;
     if (runtime.exitCode() != 0) return runtime.exitCode();

@@ -80,8 +80,10 @@ TrafficCall AutopilotTraffic::crossing(const TrafficCar& car, const Samples& way
         }
         if (!meet) continue;
         const float gap = first - s0 - bikeFront - kCrossingRoom;
-        // Too fast to stop short of it: carry on through, the quicker way out of its path.
-        if (speed > 1 && (gap <= 0.3f || speed * speed > 2 * hardBraking * gap)) return {};
+        // Too fast to stop short of a car: carry on through, the quicker way out of its path. A
+        // person is never ridden into: the hardest braking still takes the blow below harm.
+        if (car.person && gap <= 0.3f) return {TrafficCall::Kind::Crossing, 0.0f, car.object};
+        if (!car.person && speed > 1 && (gap <= 0.3f || speed * speed > 2 * hardBraking * gap)) return {};
         return {TrafficCall::Kind::Crossing, gap > 0.3f ? std::sqrt(2 * braking * gap) : 0.0f, car.object};
     }
     return {};

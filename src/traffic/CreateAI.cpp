@@ -257,4 +257,5 @@ void CreateAI::CeateAIHuman(const std::shared_ptr<const Template>& prefab) {
     if (manager->currentHumans >= manager->maxHumans || !prefab) return;
     manager->currentHumans += 1;
     scene().instantiate(*prefab, walk->position, Quat(1, 0, 0, 0));
+    if (TrafficStats* stats = runtime().system<TrafficStats>()) stats->pedestrianSpawned();
 }
