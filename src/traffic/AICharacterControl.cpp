@@ -25,6 +25,9 @@ constexpr float kWanderSpeed = 0.1f;       // m/s: below this the agent has nowh
 constexpr float kSearchFraction = 0.01f;   // of the surface's diagonal, around a drawn point
 constexpr NavAreaMask kFirstAreaOnly = 1;  // the sidewalks, not the crossings
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kWatchRadius = 6;  // metres within which the player's speed is noted every step
+constexpr int kApproachSteps = 10;
+constexpr float kSpeedTolerance = 1e-4f;  // m/s  // physics steps the player's top speed is remembered
 
 }  // namespace
 
@@ -44,9 +47,28 @@ void AICharacterControl::start() {
         a->setUpdatePosition(true);
     }
     if (Rigidbody* body = self.getComponent<Rigidbody>()) body->setKinematic(true);
+    for (Rigidbody* body : scene().findObjectsOfType<Rigidbody>())
+        if (body->gameObject().compareTag("Player")) {
+            playerBody_ = Ref<Rigidbody>::of(body);
+            break;
+        }
+}
+
+void AICharacterControl::watchPlayer() {
+    const Rigidbody* player = playerBody_.get();
+    float now = 0;
+    if (player) {
+        const Vec3 d = player->transform().position() - transform().position();
+        if (glm::dot(d, d) < kWatchRadius * kWatchRadius) now = glm::length(player->velocity());
+    }
+    if (now >= playerApproach_ || ++approachAge_ > kApproachSteps) {
+        playerApproach_ = now;
+        approachAge_ = 0;
+    }
 }
 
 void AICharacterControl::fixedUpdate() {
+    watchPlayer();
     NavMeshAgent* a = agent_.get();
     if (!a || !a->isActiveAndEnabled() || a->pathPending()) return;
     MuckAbout();
@@ -96,9 +118,11 @@ void AICharacterControl::onCollisionEnter(const Collision& collision) {
     // The bike's speed as it came in: by the time the contact is reported it has already slowed it.
     const Rigidbody* own = gameObject().getComponent<Rigidbody>();
     const Vec3 incoming = collision.relativeVelocity + (own ? own->velocity() : Vec3(0));
-    const float speed = std::max(collision.rigidbody ? glm::length(collision.rigidbody->velocity()) : 0.0f,
-                                 collision.rigidbody ? glm::length(incoming) : 0.0f);
-    if (speed < kHitSpeed) return;
+    const Rigidbody* other = collision.rigidbody;
+    float speed = other ? std::max(glm::length(other->velocity()), glm::length(incoming)) : 0.0f;
+    if (other && other == playerBody_.get()) speed = std::max(speed, playerApproach_);
+    // Speeds come back from the physics in single precision: 3 m/s may read as 2.9999998.
+    if (speed < kHitSpeed - kSpeedTolerance) return;
     knockDown();
 }
 

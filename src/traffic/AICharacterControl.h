@@ -10,6 +10,7 @@
 #include <vector>
 
 class NavMeshAgent;
+class Rigidbody;
 class Scene;
 class ThirdPersonCharacter;
 
@@ -51,7 +52,15 @@ public:
 private:
     void knockDown();
 
+    // The player's body and its top speed over the last few steps while it was near: a hit can
+    // bounce it off (or a graze slow it) a step before the contact is reported, and the contact then
+    // shows only what is left of its speed.
+    void watchPlayer();
+
     Ref<NavMeshAgent> agent_;
     Ref<ThirdPersonCharacter> character_;
+    Ref<Rigidbody> playerBody_;
+    float playerApproach_ = 0;
+    int approachAge_ = 0;       // steps since playerApproach_ was noted
     bool knockedDown_ = false;  // handled once, even before the removal is carried out
 };

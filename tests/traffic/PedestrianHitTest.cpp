@@ -4,19 +4,35 @@
 #include "platform/physics/Collider.h"
 #include "traffic/AICharacterControl.h"
 #include "traffic/ThirdPersonCharacter.h"
+#include "traffic/TrafficRandom.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 using namespace people_test;
 
 namespace {
 
-class PedestrianHit : public level_test::LevelPlayTest {};
+class PedestrianHit : public level_test::LevelPlayTest {
+protected:
+    void SetUp() override {
+        LevelPlayTest::SetUp();
+        seedTrafficRandom(3);  // where the walkers head for
+    }
+};
+
+// Walkers that stand where they are put: their agents are switched off, so the controller does
+// nothing but wait for a hit.
+void standStill(PeopleWorld& world, std::initializer_list<const char*> ids) {
+    for (const char* id : ids) world.agent(id)->setEnabled(false);
+}
 
 // The walker stands at the origin; the body comes at it along +x from 2 m away.
 void loadHit(PeopleWorld& world, float speed, const std::string& tag) {
     world.load(
         {ground(60), pedestrian("walker", {0, 0, 0}), rider("bike", {-2.0f, 0, 0}, {speed, 0, 0}, tag)});
+    standStill(world, {"walker"});
 }
 
 }  // namespace
@@ -32,6 +48,8 @@ TEST_F(PedestrianHit, OnlyThePlayerAtThreeMetresASecondKnocksDownAndOnlyOutsideT
     } cases[] = {
         {"the bike at 2.9 m/s", 2.9f, "Player", 5, false, false},
         {"the bike at 3.0 m/s", 3.0f, "Player", 5, true, true},
+        // Hard enough to bounce the rider off before the contact is reported.
+        {"the bike at 6 m/s", 6.0f, "Player", 5, true, true},
         {"a car at 6 m/s", 6.0f, "Vehicle", 5, false, false},
         {"the bike at 6 m/s on the free ride", 6.0f, "Player", 10, true, false},
     };
@@ -81,6 +99,7 @@ TEST_F(PedestrianHit, TwoPedestriansHitWithinOneAndAHalfSecondsEachScheduleAFail
         PeopleWorld world(flatSquare(40));
         world.load({ground(60), pedestrian("first", {0, 0, 0}), pedestrian("second", {0, 0, 10}),
                     rider("bike", {-2.0f, 0, 0}, {5, 0, 0}), rider("bike2", {-3.3f, 0, 10}, {5, 0, 0})});
+        standStill(world, {"first", "second"});
         Constant::levelControllerVar = 4;
         world.play.ctx->stepSeconds(0.75f);
         ASSERT_EQ(world.controller("first"), nullptr);

@@ -24,7 +24,7 @@ using nlohmann::json;
 NavSource flatSquare(float size, float y = 0, std::uint8_t area = 1);
 
 // A walker: kinematic body, capsule, agent at walking speed, controller and motor (footsteps from
-// the game's sounds), sound source. `fields` are added to the motor's.
+// the game's sounds), sound source. `motorFields` are added to the motor's.
 json pedestrian(const std::string& id, const Vec3& at, json motorFields = json::object());
 // A static box whose top is at `y`, `size` metres square.
 json ground(float size, float y = 0);
