@@ -105,9 +105,9 @@ std::optional<Vec3> AICharacterControl::GetRandomTargetPoint() {
         }
         boundsSize = glm::distance(minBoundsPoint, maxBoundsPoint);
     }
-    const Vec3 pick(trafficRange(minBoundsPoint.x, maxBoundsPoint.x),
-                    trafficRange(minBoundsPoint.y, maxBoundsPoint.y),
-                    trafficRange(minBoundsPoint.z, maxBoundsPoint.z));
+    const Vec3 pick(pedestrianRange(minBoundsPoint.x, maxBoundsPoint.x),
+                    pedestrianRange(minBoundsPoint.y, maxBoundsPoint.y),
+                    pedestrianRange(minBoundsPoint.z, maxBoundsPoint.z));
     const std::optional<NavHit> hit = nav->nearestPoint(pick, boundsSize * kSearchFraction, kFirstAreaOnly);
     if (!hit) return std::nullopt;
     return hit->position;

@@ -179,7 +179,7 @@ void ThirdPersonCharacter::PlayFootStepAudio() {
     // Never the front one, which played last: then it goes to the front for the next step.
     std::size_t n = 0;
     if (m_FootstepSounds.size() > 1) {
-        n = static_cast<std::size_t>(trafficRange(1, static_cast<int>(m_FootstepSounds.size()) - 1));
+        n = static_cast<std::size_t>(pedestrianRange(1, static_cast<int>(m_FootstepSounds.size()) - 1));
         std::swap(m_FootstepSounds[n], m_FootstepSounds[0]);
     }
     lastFootstep_ = m_FootstepSounds[0];
