@@ -13,6 +13,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace people_test;
 
@@ -192,4 +193,17 @@ TEST_F(PedestrianWalk, AWalkingPedestrianStepsAtItsIntervalAndAStandingOneNever)
         motor.Move(Vec3(0, 0, 0.7f), false, false);
     }
     EXPECT_NEAR(motor.footstepsPlayed() - before, 9, 1);
+}
+
+TEST(PedestrianRandom, PedestrianDrawsLeaveTheTrafficSequenceAlone) {
+    seedTrafficRandom(11);
+    std::vector<int> plain;
+    for (int i = 0; i < 20; ++i) plain.push_back(trafficRange(0, 1000));
+    seedTrafficRandom(11);
+    std::vector<int> mixed;
+    for (int i = 0; i < 20; ++i) {
+        pedestrianRange(0.0f, 1.0f);
+        mixed.push_back(trafficRange(0, 1000));
+    }
+    EXPECT_EQ(mixed, plain);
 }
