@@ -15,6 +15,14 @@ class NavCrowd;
 //   {"type": "NavMeshAgent", "speed": 1.4, "radius": 0.3, "stoppingDistance": 0.5}
 class NavMeshAgent : public Component {
 public:
+    // How the agent stands with the crowd.
+    enum class Membership {
+        Out,      // not enabled, or no crowd in the runtime
+        Waiting,  // enabled before there was a surface: joins at the next crowd step that has one
+        Member,   // in the crowd, at a crowd slot
+        Refused,  // off the surface or the crowd was full: stays where it is
+    };
+
     ~NavMeshAgent() override;
 
     float speed = 3.5f;          // m/s
@@ -48,11 +56,13 @@ public:
     // Where the agent is on the surface (its object follows when updatePosition is on).
     Vec3 nextPosition() const;
     bool isOnNavMesh() const;
+    Membership membership() const { return membership_; }
     // Places the agent at the surface point nearest `position`, dropping its route.
     bool warp(const Vec3& position);
 
     bool updatePosition() const { return updatePosition_; }
-    void setUpdatePosition(bool on) { updatePosition_ = on; }
+    // Turned back on, the object is moved to where the agent has got to at the next step.
+    void setUpdatePosition(bool on);
     bool updateRotation() const { return updateRotation_; }
     void setUpdateRotation(bool on) { updateRotation_ = on; }
 
@@ -60,7 +70,11 @@ private:
     friend class NavCrowd;
     NavCrowd* crowd_ = nullptr;
     int index_ = -1;  // the crowd's agent slot, -1 when not in the crowd
+    Membership membership_ = Membership::Out;
     Vec3 destination_{0.0f};
+    Vec3 written_{0.0f};             // where the agent last put its object (a move by anything else warps it)
+    float remaining_ = 0;            // along the route, after the last step
+    bool remainingComplete_ = true;  // false: remaining_ counts only the first corners
     bool pathPending_ = false;
     bool updatePosition_ = true;
     bool updateRotation_ = true;
