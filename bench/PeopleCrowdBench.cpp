@@ -71,7 +71,7 @@ void PeopleCrowdStep(benchmark::State& state) {
     }
     BenchRuntime bench;
     Runtime& runtime = *bench.runtime;
-    runtime.loadSceneFromJson(nlohmann::json::parse(R"({"objects": []})"), "PeopleCrowd");
+    runtime.loadSceneFromJson(nlohmann::json::parse(R"({"scene": "PeopleCrowd", "objects": []})"), "PeopleCrowd");
     runtime.system<NavigationSystem>()->setMesh(walk.mesh);
     NavCrowd& crowd = *runtime.system<NavCrowd>();
     std::vector<NavMeshAgent*> agents;

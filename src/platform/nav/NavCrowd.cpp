@@ -22,7 +22,6 @@ namespace {
 
 using Membership = NavMeshAgent::Membership;
 
-constexpr int kStepCorners = 4;             // corners looked at every step, as many as the crowd steers by
 constexpr int kRouteCorners = 1024;         // corners of a whole route
 constexpr int kQueryNodes = 64;             // nearest-polygon and straight-path queries search no graph
 constexpr float kMovedTolerance = 0.01f;    // metres an object may stray from where its agent put it
@@ -31,6 +30,8 @@ constexpr float kMinApproachSpeed = 0.3f;   // m/s: braking never goes below, so
 constexpr float kLargestCoordinate = 1e6f;  // metres; points beyond are refused, not searched
 
 Vec3 toVec(const float* v) { return {v[0], v[1], v[2]}; }
+
+float flatDistance(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[2] - b[2]); }
 
 bool usable(const Vec3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
@@ -73,8 +74,7 @@ void NavCrowd::sceneUnloading() {
         a->index_ = -1;
         a->membership_ = Membership::Waiting;
         a->pathPending_ = false;
-        a->remaining_ = 0;
-        a->remainingComplete_ = true;
+        forgetRoute(*a);
     }
     slots_.fill(nullptr);
     crowd_.reset();
@@ -168,8 +168,15 @@ void NavCrowd::leave(NavMeshAgent& agent) {
     }
     agent.index_ = -1;
     agent.pathPending_ = false;
+    forgetRoute(agent);
+}
+
+void NavCrowd::forgetRoute(NavMeshAgent& agent) {
     agent.remaining_ = 0;
     agent.remainingComplete_ = true;
+    agent.endDistance_ = -1;
+    agent.routeCorners_.clear();
+    agent.routeAfter_.clear();
 }
 
 void NavCrowd::refuse(NavMeshAgent& agent, const char* why) {
@@ -206,8 +213,7 @@ bool NavCrowd::join(NavMeshAgent& agent, const Vec3& position) {
     agent.index_ = index;
     agent.membership_ = Membership::Member;
     agent.pathPending_ = false;
-    agent.remaining_ = 0;
-    agent.remainingComplete_ = true;
+    forgetRoute(agent);
     Transform& t = agent.transform();
     if (agent.updatePosition_) t.setPosition(at);
     agent.written_ = t.position();
@@ -268,8 +274,7 @@ bool NavCrowd::setDestination(NavMeshAgent& agent, const Vec3& target) {
     if (!crowd_->requestMoveTarget(agent.index_, ref, &at.x)) return false;
     agent.destination_ = at;
     agent.pathPending_ = true;
-    agent.remaining_ = 0;
-    agent.remainingComplete_ = true;
+    forgetRoute(agent);
     return true;
 }
 
@@ -279,8 +284,7 @@ void NavCrowd::resetPath(NavMeshAgent& agent) {
     dtCrowdAgent* a = crowd_->getEditableAgent(agent.index_);
     std::fill(std::begin(a->nvel), std::end(a->nvel), 0.0f);
     agent.pathPending_ = false;
-    agent.remaining_ = 0;
-    agent.remainingComplete_ = true;
+    forgetRoute(agent);
 }
 
 bool NavCrowd::warp(NavMeshAgent& agent, const Vec3& position) {
@@ -294,53 +298,84 @@ bool NavCrowd::warp(NavMeshAgent& agent, const Vec3& position) {
     return join(agent, at);
 }
 
-float NavCrowd::routeLength(const dtCrowdAgent& agent, int maxCorners, bool& complete) {
-    complete = true;
-    const dtPathCorridor& corridor = agent.corridor;
-    const Vec3 position = toVec(corridor.getPos()), end = toVec(corridor.getTarget());
-    // While the crowd still refines a long route, the corridor ends short of the destination.
-    const float beyond =
-        agent.targetState == DT_CROWDAGENT_TARGET_VALID ? 0.0f : glm::distance(end, toVec(agent.targetPos));
-    if (corridor.getPathCount() == 0) return glm::distance(position, end) + beyond;
-    corners_.resize(3 * static_cast<std::size_t>(maxCorners));
-    int count = 0;
-    const dtStatus status = query_->findStraightPath(corridor.getPos(), corridor.getTarget(),
-                                                     corridor.getPath(), corridor.getPathCount(),
-                                                     corners_.data(), nullptr, nullptr, &count, maxCorners);
-    if (dtStatusFailed(status) || count == 0) return glm::distance(position, end) + beyond;
-    complete = !dtStatusDetail(status, DT_BUFFER_TOO_SMALL);
+float NavCrowd::cornerLength(const dtCrowdAgent& a, bool& complete) {
     float length = 0;
-    Vec3 previous = position;
-    for (int i = 0; i < count; ++i) {
-        const Vec3 corner = toVec(&corners_[3 * static_cast<std::size_t>(i)]);
+    Vec3 previous = toVec(a.npos);
+    for (int i = 0; i < a.ncorners; ++i) {
+        const Vec3 corner = toVec(&a.cornerVerts[3 * i]);
         length += glm::distance(previous, corner);
         previous = corner;
     }
-    return complete ? length + beyond : length;
+    complete = a.ncorners == 0 || (a.cornerFlags[a.ncorners - 1] & DT_STRAIGHTPATH_END);
+    return complete ? length + beyondCorridor(a) : length;
+}
+
+float NavCrowd::beyondCorridor(const dtCrowdAgent& a) {
+    // While the crowd still refines a long route, the corridor ends short of the destination.
+    return a.targetState == DT_CROWDAGENT_TARGET_VALID
+               ? 0.0f
+               : glm::distance(toVec(a.corridor.getTarget()), toVec(a.targetPos));
+}
+
+float NavCrowd::routeLength(NavMeshAgent& agent, const dtCrowdAgent& a) {
+    bool complete = true;
+    const float seen = cornerLength(a, complete);
+    if (complete) return seen;
+    // The rest of the route from the last corner in sight, measured once per route.
+    const Vec3 last = toVec(&a.cornerVerts[3 * (a.ncorners - 1)]);
+    if (agent.routeState_ == a.targetState)
+        for (std::size_t k = 0; k < agent.routeCorners_.size(); ++k)
+            if (glm::distance(agent.routeCorners_[k], last) < 1e-3f) return seen + agent.routeAfter_[k];
+
+    const dtPathCorridor& corridor = a.corridor;
+    corners_.resize(3 * static_cast<std::size_t>(kRouteCorners));
+    int count = 0;
+    const dtStatus status = query_->findStraightPath(
+        corridor.getPos(), corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), corners_.data(),
+        nullptr, nullptr, &count, kRouteCorners);
+    agent.routeCorners_.clear();
+    agent.routeAfter_.clear();
+    agent.routeState_ = a.targetState;
+    if (dtStatusFailed(status) || count < 2) return seen;
+    // The first point is where the agent is.
+    for (int i = 1; i < count; ++i)
+        agent.routeCorners_.push_back(toVec(&corners_[3 * static_cast<std::size_t>(i)]));
+    // A route of more corners than measured goes on straight to the corridor's end.
+    const bool cut = dtStatusDetail(status, DT_BUFFER_TOO_SMALL);
+    float after = beyondCorridor(a) +
+                  (cut ? glm::distance(agent.routeCorners_.back(), toVec(corridor.getTarget())) : 0.0f);
+    agent.routeAfter_.resize(agent.routeCorners_.size());
+    for (std::size_t k = agent.routeCorners_.size(); k-- > 0;) {
+        agent.routeAfter_[k] = after;
+        if (k > 0) after += glm::distance(agent.routeCorners_[k - 1], agent.routeCorners_[k]);
+    }
+    return glm::distance(toVec(corridor.getPos()), agent.routeCorners_[0]) + agent.routeAfter_[0];
 }
 
 float NavCrowd::remainingDistance(NavMeshAgent& agent) {
     const dtCrowdAgent* a = member(agent);
     if (!a || !routeAsked(*a) || a->targetState == DT_CROWDAGENT_TARGET_REQUESTING) return 0;
-    bool complete = true;
-    agent.remaining_ = routeLength(*a, kRouteCorners, complete);
-    agent.remainingComplete_ = true;  // as far as a route is ever measured
+    agent.remaining_ = routeLength(agent, *a);
+    agent.remainingComplete_ = true;
     return agent.remaining_;
 }
 
 void NavCrowd::arriveOrBrake(NavMeshAgent& agent) {
     dtCrowdAgent* a = crowd_->getEditableAgent(agent.index_);
     agent.pathPending_ = a->targetState == DT_CROWDAGENT_TARGET_REQUESTING;
+    agent.endDistance_ = -1;
     if (!routeAsked(*a) || agent.pathPending_) {
         agent.remaining_ = 0;
         agent.remainingComplete_ = true;
         return;
     }
     bool complete = true;
-    float length = routeLength(*a, kStepCorners, complete);
-    // The first corners suffice unless the end might be within stopping or braking reach.
+    float length = cornerLength(*a, complete);
+    // The crowd slows down on its own once the corridor's end is among the corners it steers by.
+    if (complete) agent.endDistance_ = flatDistance(a->npos, a->corridor.getTarget());
+    // The corners in sight suffice unless the end might be within stopping or braking reach.
     if (!complete && length <= stopWithin(agent) + (agent.autoBraking ? brakingDistance(agent) : 0.0f)) {
-        length = routeLength(*a, kRouteCorners, complete);
+        length = routeLength(agent, *a);
         complete = true;
     }
     agent.remaining_ = length;
@@ -351,6 +386,23 @@ void NavCrowd::arriveOrBrake(NavMeshAgent& agent) {
     std::fill(std::begin(a->nvel), std::end(a->nvel), 0.0f);
     if (agent.autoBraking) std::fill(std::begin(a->vel), std::end(a->vel), 0.0f);
     agent.remaining_ = 0;
+    agent.endDistance_ = -1;
+}
+
+float NavCrowd::stepSpeed(const NavMeshAgent& agent) const {
+    const float floor = std::min(agent.speed, kMinApproachSpeed);
+    float wanted = agent.speed;
+    const dtCrowdAgent* a = crowd_->getAgent(agent.index_);
+    if (agent.autoBraking && agent.acceleration > 0 && a->targetState == DT_CROWDAGENT_TARGET_VALID &&
+        agent.remainingComplete_) {
+        const float room = std::max(agent.remaining_ - stopWithin(agent), 0.0f);
+        wanted = std::clamp(std::sqrt(2 * agent.acceleration * room), floor, agent.speed);
+    }
+    if (agent.endDistance_ < 0) return wanted;
+    // The crowd scales the speed down over the last two radii to the end; make up for it so that
+    // braking (or none) is the agent's own and the approach never crawls below the floor.
+    const float scale = std::clamp(agent.endDistance_ / (2 * std::max(agent.radius, 0.01f)), 0.05f, 1.0f);
+    return std::max(std::min(wanted / scale, agent.speed), floor / scale);
 }
 
 void NavCrowd::writeObject(NavMeshAgent& agent, float seconds) {
@@ -387,16 +439,8 @@ void NavCrowd::step(float seconds) {
             }
         }
         // Slowing down for the end of the route, from where the last step left it.
-        float maxSpeed = agent->speed;
-        const dtCrowdAgent* a = crowd_->getAgent(agent->index_);
-        if (agent->autoBraking && agent->acceleration > 0 && a->targetState == DT_CROWDAGENT_TARGET_VALID &&
-            agent->remainingComplete_) {
-            const float room = std::max(agent->remaining_ - stopWithin(*agent), 0.0f);
-            const float braked = std::sqrt(2 * agent->acceleration * room);
-            maxSpeed = std::min(agent->speed, std::max(braked, std::min(agent->speed, kMinApproachSpeed)));
-        }
         dtCrowdAgentParams params;
-        fillParams(*agent, maxSpeed, params);
+        fillParams(*agent, stepSpeed(*agent), params);
         crowd_->updateAgentParameters(agent->index_, &params);
     }
 

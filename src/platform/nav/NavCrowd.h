@@ -67,14 +67,21 @@ private:
     bool join(NavMeshAgent& agent, const Vec3& position);
     void leave(NavMeshAgent& agent);
     void refuse(NavMeshAgent& agent, const char* why);
+    static void forgetRoute(NavMeshAgent& agent);
     // The surface point within `maxDistance` of `point` on the filter's areas, or false.
     bool snap(const Vec3& point, float maxDistance, int filter, unsigned& ref, Vec3& snapped) const;
     int filterFor(NavAreaMask mask);
     void fillParams(const NavMeshAgent& agent, float maxSpeed, dtCrowdAgentParams& params);
-    // Length of the route from the agent along its corridor, looking at no more than `maxCorners`
-    // corners; `complete` tells whether it reached the route's end.
-    float routeLength(const dtCrowdAgent& agent, int maxCorners, bool& complete);
+    // Length of the route through the corners the crowd steers by (found at its last update);
+    // `complete` tells whether the last of them is the route's end.
+    static float cornerLength(const dtCrowdAgent& a, bool& complete);
+    static float beyondCorridor(const dtCrowdAgent& a);
+    // Length of the whole route on from the agent: the corners in sight, then the rest of the route
+    // as measured once per route.
+    float routeLength(NavMeshAgent& agent, const dtCrowdAgent& a);
     void arriveOrBrake(NavMeshAgent& agent);
+    // The top speed to give the crowd for the agent's next step.
+    float stepSpeed(const NavMeshAgent& agent) const;
     void writeObject(NavMeshAgent& agent, float seconds);
 
     NavigationSystem& navigation_;

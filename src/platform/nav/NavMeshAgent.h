@@ -4,6 +4,8 @@
 #include "platform/core/Math.h"
 #include "platform/nav/NavMeshTypes.h"
 
+#include <vector>
+
 class NavCrowd;
 
 // Walks its object over the scene's walking surface. Every agent of the scene is one member of one
@@ -75,6 +77,12 @@ private:
     Vec3 written_{0.0f};             // where the agent last put its object (a move by anything else warps it)
     float remaining_ = 0;            // along the route, after the last step
     bool remainingComplete_ = true;  // false: remaining_ counts only the first corners
+    float endDistance_ = -1;         // across the ground to the route's end when it is in sight, else -1
+    // The whole route's corners as last measured, each with the length from it to the end; kept
+    // while the crowd's corners in sight lead onto them.
+    std::vector<Vec3> routeCorners_;
+    std::vector<float> routeAfter_;
+    unsigned char routeState_ = 0;  // the crowd's move-request state they were measured in
     bool pathPending_ = false;
     bool updatePosition_ = true;
     bool updateRotation_ = true;

@@ -108,7 +108,11 @@ TEST_F(Crowd, AutoBrakingSlowsTheApproachAndItsAbsenceArrivesSooner) {
     surface(flatSquare());
     float seconds[2], arrivalSpeed[2];
     for (bool braking : {false, true}) {
-        NavMeshAgent& a = agent("Walker", {-8, 0, 0}, [&](NavMeshAgent& t) { t.autoBraking = braking; });
+        // Stopping well before the end, beyond the crowd's own slowing down over the last two radii.
+        NavMeshAgent& a = agent("Walker", {-8, 0, 0}, [&](NavMeshAgent& t) {
+            t.autoBraking = braking;
+            t.stoppingDistance = 2;
+        });
         ASSERT_TRUE(a.setDestination({8, 0, 0}));
         int steps = 0;
         float lastSpeed = 0;
@@ -126,7 +130,7 @@ TEST_F(Crowd, AutoBrakingSlowsTheApproachAndItsAbsenceArrivesSooner) {
         ctx.step();
     }
     EXPECT_LT(seconds[false], seconds[true]);
-    EXPECT_GT(arrivalSpeed[false], 2 * arrivalSpeed[true]);
+    EXPECT_NEAR(arrivalSpeed[false], 3.5f, 0.1f);  // at full speed
     EXPECT_LT(arrivalSpeed[true], 1.0f);
 }
 
@@ -161,6 +165,7 @@ TEST_F(Crowd, DestinationsFarFromTheSurfaceAreRefused) {
     surface(flatSquare());
     NavMeshAgent& a = agent("Walker", {0, 0, 0});
     ASSERT_TRUE(a.setDestination({5, 0, 5}));
+    const Vec3 destination = a.destination();
     ctx.step();
     const Vec3 refused[] = {{0, 0, 30}, {0, 10, 0}, {NAN, 0, 0}, {1e30f, 0, 0}};
     for (const Vec3& target : refused) {
@@ -168,7 +173,7 @@ TEST_F(Crowd, DestinationsFarFromTheSurfaceAreRefused) {
         EXPECT_FALSE(a.setDestination(target));
         EXPECT_FALSE(a.pathPending());
         EXPECT_TRUE(a.hasPath());  // the route it had goes on
-        EXPECT_EQ(a.destination(), Vec3(5, 0, 5));
+        EXPECT_EQ(a.destination(), destination);
     }
     // Within a few metres of the surface, the nearest surface point is walked to.
     ASSERT_TRUE(a.setDestination({12.5f, 0, 0}));
@@ -198,19 +203,15 @@ TEST_F(Crowd, RemainingDistanceFollowsTheRouteRoundItsCorners) {
         const float first = a.remainingDistance();
         EXPECT_NEAR(first, reference.length(), 0.5f);
 
-        // Shrinks as the agent walks, by about what it walks.
-        float walked = 0, previous = first;
-        Vec3 last = a.nextPosition();
+        // Shrinks as the agent walks, and is always the length of the route on from where it is.
+        float previous = first;
         int samples = 0;
         while (!arrived(a) && samples < 2000) {
             ctx.step();
-            walked += glm::distance(last, a.nextPosition());
-            last = a.nextPosition();
             const float remaining = a.remainingDistance();
             if (arrived(a)) break;
             EXPECT_LE(remaining, previous + 0.01f);
-            EXPECT_NEAR(remaining + walked, first, 0.5f + 0.02f * walked);
-            EXPECT_GE(remaining + 0.05f, glm::distance(a.nextPosition(), a.destination()));
+            EXPECT_NEAR(remaining, navigation().findPath(a.nextPosition(), a.destination()).length(), 0.3f);
             previous = remaining;
             ++samples;
         }
