@@ -81,6 +81,7 @@ void NavCrowd::sceneUnloading() {
     query_.reset();
     mesh_.reset();
     filterCount_ = 0;
+    filterOverflowTold_ = false;
 }
 
 int NavCrowd::agentCount() const {
@@ -113,6 +114,7 @@ int NavCrowd::filterFor(NavAreaMask mask) {
     for (int i = 0; i < filterCount_; ++i)
         if (filterMasks_[static_cast<std::size_t>(i)] == mask) return i;
     if (filterCount_ == static_cast<int>(filterMasks_.size())) {
+        if (std::exchange(filterOverflowTold_, true)) return 0;
         Log::error("navigation: more than {} area masks in one crowd; mask {:#x} walks with mask {:#x}",
                    filterMasks_.size(), mask, filterMasks_[0]);
         return 0;
@@ -230,6 +232,7 @@ void NavCrowd::rebuild() {
     crowd_.reset();
     query_.reset();
     filterCount_ = 0;
+    filterOverflowTold_ = false;
     mesh_ = navigation_.mesh();
     if (!mesh_) return;
     // Detour's crowd and query take a mutable mesh but only read it.

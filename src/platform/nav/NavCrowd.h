@@ -92,5 +92,6 @@ private:
     std::array<NavMeshAgent*, kMaxAgents> slots_{};  // by crowd slot
     std::array<NavAreaMask, 16> filterMasks_{};
     int filterCount_ = 0;
+    bool filterOverflowTold_ = false;
     std::vector<float> corners_;  // scratch for routeLength
 };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 using namespace nav_test;
@@ -478,3 +479,35 @@ TEST_F(Crowd, WarpAndMovingTheObjectPlaceTheAgent) {
 }
 
 }  // namespace
+
+TEST(NavMeshAgentScene, AnAgentWokenBeforeTheSurfaceWalksOnItOnceItIsBaked) {
+    TempDir assets;
+    std::string error;
+    std::filesystem::create_directories(assets.path() / "city");
+    ASSERT_TRUE(crossingStripsModel().writeGlb(assets.path() / "city" / "Walk.glb", error)) << error;
+    SceneTestContext::Setup setup;
+    setup.assetsDir = assets.path();
+    setup.frameTime = Clock::kFixedStep;
+    SceneTestContext ctx(setup);
+    LogCapture log;
+    // The surface's object is switched on later, so the pedestrian wakes before the surface is there.
+    ctx.loadJson(R"({"objects": [
+        {"id": "p", "name": "Pedestrian1", "position": [-6, 0.15, 4],
+         "components": [{"type": "NavMeshAgent", "speed": 1.4, "radius": 0.3, "stoppingDistance": 0.3,
+                         "areaMask": 3, "updateRotation": false}]},
+        {"id": "w", "name": "Walkway", "active": false, "components": [{"type": "NavMeshSurface"}]}]})");
+    NavMeshAgent& a = *ctx.object("Pedestrian1")->getComponent<NavMeshAgent>();
+    ctx.step();
+    EXPECT_FALSE(a.isOnNavMesh());
+    EXPECT_EQ(a.membership(), NavMeshAgent::Membership::Waiting);
+    ctx.object("Walkway")->setActive(true);
+    ctx.step();
+    ASSERT_TRUE(a.isOnNavMesh());
+    EXPECT_FALSE(a.updateRotation());
+    ASSERT_TRUE(a.setDestination({6, kKerb, -5}));  // over the crossing to the other sidewalk
+    for (int i = 0; i < 2000 && (a.pathPending() || glm::length(a.desiredVelocity()) >= 0.1f); ++i)
+        ctx.step();
+    EXPECT_LT(glm::distance(Vec2(a.transform().position().x, a.transform().position().z), Vec2(6, -5)),
+              0.35f);
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
