@@ -13,8 +13,12 @@ class NavCrowd;
 // other. With `updatePosition` the agent writes its object's position each step; with
 // `updateRotation` it also turns the object to face where it goes. An agent that is not on the
 // surface when it joins logs one line naming its object and stays where it is (isOnNavMesh false;
-// destinations are refused).
-//   {"type": "NavMeshAgent", "speed": 1.4, "radius": 0.3, "stoppingDistance": 0.5}
+// destinations are refused). An agent enabled before the scene has a surface joins at the first
+// crowd step that has one. Moving the object by other means (with updatePosition on) moves the agent.
+// Arrived (the route shorter than the stopping distance), the agent drops its move target, so its
+// desired velocity is zero; with autoBraking it slows down by its acceleration to get there, without
+// it walks on at full speed until then (and coasts to a halt).
+//   {"type": "NavMeshAgent", "speed": 1.4, "radius": 0.3, "stoppingDistance": 0.5, "areaMask": 1}
 class NavMeshAgent : public Component {
 public:
     // How the agent stands with the crowd.
@@ -47,6 +51,7 @@ public:
     Vec3 destination() const { return destination_; }
     void resetPath();
     bool pathPending() const { return pathPending_; }
+    // A route is planned and not yet walked to its end.
     bool hasPath() const;
 
     // The velocity the agent wants next (towards its route's next corner, avoiding neighbours), and
