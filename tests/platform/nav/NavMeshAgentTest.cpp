@@ -155,11 +155,25 @@ TEST_F(Crowd, PathIsPendingUntilTheCrowdStepThatPlansIt) {
     EXPECT_NEAR(glm::length(wanted), a.speed, 0.05f);
     EXPECT_NEAR(glm::dot(glm::normalize(Vec2(wanted.x, wanted.z)), glm::normalize(Vec2(1, 1))), 1, 0.01f);
 
+    // Starting from standing, the speed grows by the agent's acceleration.
+    EXPECT_NEAR(glm::length(a.velocity()), a.acceleration * Clock::kFixedStep, 0.01f);
+
     // A new destination is pending again until the next step.
     ASSERT_TRUE(a.setDestination({6, 0, -6}));
     EXPECT_TRUE(a.pathPending());
     ctx.step();
     EXPECT_FALSE(a.pathPending());
+
+    // Dropping the route: nothing more wanted, and the agent comes to a halt.
+    ctx.stepSeconds(0.5f);
+    a.resetPath();
+    EXPECT_FALSE(a.hasPath());
+    EXPECT_EQ(a.desiredVelocity(), Vec3(0));
+    EXPECT_EQ(a.remainingDistance(), 0);
+    ctx.stepSeconds(1);
+    const Vec3 halted = a.nextPosition();
+    ctx.stepSeconds(0.5f);
+    EXPECT_LT(glm::distance(a.nextPosition(), halted), 0.01f);
 }
 
 TEST_F(Crowd, DestinationsFarFromTheSurfaceAreRefused) {
