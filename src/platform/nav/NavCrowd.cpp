@@ -228,6 +228,8 @@ void NavCrowd::rebuild() {
         if (a->membership_ != Membership::Member) continue;
         a->membership_ = Membership::Waiting;
         a->index_ = -1;
+        a->pathPending_ = false;
+        forgetRoute(*a);
     }
     crowd_.reset();
     query_.reset();
