@@ -300,7 +300,7 @@ void Animator::evaluate(float seconds) {
     Playback& r = *run_;
     if (seconds <= 0 && r.posed) return;
     tryTransitions();
-    advance(seconds);
+    advance(seconds * speed_);
     makePose();
     takeRootMotion();
     writeBones();

@@ -87,6 +87,10 @@ public:
     // Uses a graph read elsewhere (tools, tests) in place of the file.
     void setGraph(std::shared_ptr<const AnimatorGraph> graph);
     const AnimatorGraph* graph() const { return graph_.get(); }
+    // Rate of the whole graph (1: as authored): clips and cross-fades run this much faster; negative
+    // reads as 0, which holds the clips while parameters and IK still apply.
+    float speed() const { return speed_; }
+    void setSpeed(float speed) { speed_ = speed > 0 ? speed : 0.0f; }
     // Seconds spent in the current state (the destination while cross-fading).
     float stateTime() const;
     // How far the cross-fade has come, 0..1; 0 when not in a transition.
@@ -119,6 +123,7 @@ private:
     std::string controller_;
     bool applyRootMotion_ = false;
     bool woken_ = false;
+    float speed_ = 1;
     std::shared_ptr<const AnimatorGraph> graph_;
     Ref<SkinnedMeshRenderer> renderer_;
     std::array<Goal, 4> goals_{};

@@ -405,7 +405,7 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::parse(const Json& doc, const
 std::shared_ptr<const AnimatorGraph> AnimatorGraph::load(const Assets& assets, const std::string& file,
                                                          std::string& error) {
     namespace fs = std::filesystem;
-    const fs::path path = assets.root() / file;
+    const fs::path path = (assets.root() / file).lexically_normal();
     struct Cached {
         fs::file_time_type written;
         std::shared_ptr<const AnimatorGraph> graph;
@@ -413,7 +413,7 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::load(const Assets& assets, c
     static std::map<std::string, Cached> cache;
     std::error_code ec;
     const fs::file_time_type written = fs::last_write_time(path, ec);
-    const std::string key = path.lexically_normal().string();
+    const std::string key = path.string();
     if (!ec) {
         const auto it = cache.find(key);
         if (it != cache.end() && it->second.written == written) return it->second.graph;

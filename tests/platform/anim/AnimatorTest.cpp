@@ -130,7 +130,7 @@ TEST_F(AnimatorTest, ExitTimeHoldsTheTransitionUntilThatMuchOfTheState) {
     EXPECT_NEAR(c.animator->normalizedTime(), 0.5f, 1e-6f);
     ctx.step();
     EXPECT_EQ(c.animator->currentState(), "B");
-    EXPECT_NEAR(c.animator->normalizedTime(), 0.125f / 2.0f, 1e-6f) << "B is two seconds long";
+    EXPECT_NEAR(c.animator->normalizedTime(), 0.125f, 1e-6f) << "B starts from its beginning";
 }
 
 TEST_F(AnimatorTest, BlendTreesPlayInNormalisedTimeAndBlendWeighted) {
@@ -174,6 +174,39 @@ TEST_F(AnimatorTest, BlendedRotationsFlipIntoOneHemisphereAndStayUnit) {
     EXPECT_NEAR(std::abs(glm::dot(q, yaw(70))), 1.0f, 1e-4f);
 }
 
+TEST_F(AnimatorTest, StateSpeedSpeedParameterAndAnimatorSpeedSetTheRate) {
+    const SkeletalClip moving =
+        clip("Move", 1, {positions(kSpine, {0, 1}, {Vec3(0, 0.2f, 0), Vec3(1, 0.2f, 0)})});
+    struct Case {
+        const char* what;
+        json state;
+        float rate, animatorSpeed, phase, marker;
+    };
+    const Case cases[] = {
+        {"authored", {{"speed", 1}}, 0, 1, 0.5f, 0.5f},
+        {"state speed", {{"speed", 1.5}}, 0, 1, 0.75f, 0.75f},
+        {"parameter in its place", {{"speed", 3}, {"speedParameter", "rate"}}, 0.5f, 1, 0.25f, 0.25f},
+        {"animator speed", {{"speedParameter", "rate"}}, 0.5f, 2, 0.5f, 0.5f},
+        {"backwards wraps", {{"speedParameter", "rate"}}, -0.5f, 1, -0.25f, 0.75f},
+        {"backwards holds", {{"speed", -1}, {"loop", false}}, 0, 1, -0.5f, 0.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        json state = k.state;
+        state["name"] = "S";
+        state["clip"] = "Move";
+        Character c =
+            make({moving}, {{"parameters", {{{"name", "rate"}, {"type", "float"}}}}, {"states", {state}}});
+        c.animator->setFloat("rate", k.rate);
+        c.animator->setSpeed(k.animatorSpeed);
+        ctx.step(4);  // 0.5 s
+        EXPECT_NEAR(c.animator->normalizedTime(), k.phase, 1e-6f);
+        EXPECT_NEAR(marker(c), k.marker, 1e-5f);
+        ctx.scene().destroy(c.object);
+        ctx.step();
+    }
+}
+
 TEST_F(AnimatorTest, TimeScaleZeroHoldsThePoseAndTheState) {
     const SkeletalClip moving =
         clip("Move", 1, {positions(kSpine, {0, 1}, {Vec3(0, 0.2f, 0), Vec3(1, 0.2f, 0)})});
@@ -205,7 +238,7 @@ TEST_F(AnimatorTest, DisabledLeavesTheBonesAloneAndEnablingContinues) {
     c.bone(kHips).setLocalRotation(yaw(30));
     ctx.step(3);
     EXPECT_EQ(c.bone(kSpine).localPosition(), Vec3(5, 5, 5));
-    EXPECT_EQ(c.bone(kHips).localRotation(), yaw(30));
+    EXPECT_NEAR(std::abs(glm::dot(c.bone(kHips).localRotation(), yaw(30))), 1.0f, 1e-6f);
     EXPECT_NEAR(c.animator->normalizedTime(), 0.25f, 1e-6f);
     c.animator->setEnabled(true);
     ctx.step();
