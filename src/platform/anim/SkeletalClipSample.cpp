@@ -53,8 +53,10 @@ Quat slerpShortest(const Quat& a, const Quat& bIn, float f) {
         cosAngle = -cosAngle;
     }
     Quat out;
-    if (cosAngle > 0.9995f) {
-        // Nearly the same rotation: the sine below would lose its precision.
+    if (cosAngle > 0.98f) {
+        // Rotations less than 23 degrees apart (neighbouring keys of a clip, mostly): the normalised
+        // lerp stays within 0.015 degrees of the arc and spares the sines, which would lose precision
+        // near 0 anyway.
         out =
             Quat(a.w + (b.w - a.w) * f, a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f);
     } else {
