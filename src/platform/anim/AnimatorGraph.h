@@ -18,6 +18,19 @@ struct SkinnedModel;
 // the limbs that inverse kinematics bends. Every name inside the graph is checked when it is read;
 // the clip and joint names once the model is known (checkModel). Shared by the characters that use
 // the same file; never changed after it is read.
+//   {"parameters": [{"name": "speed", "type": "float", "default": 0}, {"name": "grounded", "type": "bool"},
+//                   {"name": "Jump", "type": "trigger"}],
+//    "ik": {"LeftHand": ["UpperArm.L", "LowerArm.L", "Hand.L"]},
+//    "entry": "Ride",
+//    "states": [{"name": "Ride", "speed": 1, "loop": true, "blend": {"parameter": "speed", "children": [
+//                  {"threshold": 0, "clip": "Ride"}, {"threshold": 100, "clip": "RideFast"}]}},
+//               {"name": "Walk", "blend": {"parameters": ["Turn", "Forward"], "children": [
+//                  {"position": [0, 0], "clip": "Idle"}, {"position": [0, 1], "clip": "Run"}]}},
+//               {"name": "Air", "clip": "Airborne", "speedParameter": "speed"}],
+//    "transitions": [{"from": "Ride", "to": "Air", "duration": 0.15, "exitTime": 0.5,
+//                     "conditions": [{"parameter": "grounded", "is": false}, {"parameter": "speed", "greater": 5},
+//                                    {"parameter": "Jump"}]},
+//                    {"from": "Any", "to": "Ride", "conditions": [{"parameter": "speed", "less": 1}]}]}
 class AnimatorGraph {
 public:
     enum class ParameterType { Float, Bool, Trigger };
