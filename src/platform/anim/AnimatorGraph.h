@@ -19,6 +19,7 @@ struct SkinnedModel;
 // the clip and joint names once the model is known (checkModel). Shared by the characters that use
 // the same file; never changed after it is read.
 //   {"parameters": [{"name": "speed", "type": "float", "default": 0}, {"name": "grounded", "type": "bool"},
+//                   {"name": "Turn", "type": "float"}, {"name": "Forward", "type": "float"},
 //                   {"name": "Jump", "type": "trigger"}],
 //    "ik": {"LeftHand": ["UpperArm.L", "LowerArm.L", "Hand.L"]},
 //    "entry": "Ride",
