@@ -105,6 +105,20 @@ TEST_F(AnimatorTest, TransitionsOnBoolFloatAndTriggerCrossFadeLinearly) {
     }
 }
 
+TEST_F(AnimatorTest, TheStateFadedOutOfKeepsPlaying) {
+    const SkeletalClip moving =
+        clip("Move", 1, {positions(kSpine, {0, 1}, {Vec3(0, 0.2f, 0), Vec3(1, 0.2f, 0)})});
+    json g = {{"parameters", {{{"name", "go"}, {"type", "trigger"}}}},
+              {"states", {{{"name", "A"}, {"clip", "Move"}}, {{"name", "B"}, {"clip", "Two"}}}},
+              {"transitions",
+               {{{"from", "A"}, {"to", "B"}, {"duration", 0.5}, {"conditions", {{{"parameter", "go"}}}}}}}};
+    Character c = make({moving, markerClip("Two", 2)}, g);
+    ctx.step(2);
+    c.animator->setTrigger("go");
+    ctx.step(2);  // half-way: A at 0.5 s of its clip, B at full marker
+    EXPECT_NEAR(marker(c), 0.5f * 0.5f + 0.5f * 2.0f, 1e-5f);
+}
+
 TEST_F(AnimatorTest, AnyStateTransitionsLeaveTheirOwnDestinationAlone) {
     Character c =
         markers(json::array({{{"name", "fall"}, {"type", "bool"}}, {{"name", "go"}, {"type", "trigger"}}}),
