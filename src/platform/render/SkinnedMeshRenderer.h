@@ -43,6 +43,7 @@ public:
     // the bones' current pose.
     void jointMatrices(std::vector<Mat4>& out);
 
+    // Seen by at least one camera in the last frame that was drawn (also computed headless).
     bool isVisible() const { return visible_; }
     // The posed mesh's box in world space (from the bones, padded).
     Bounds bounds();
@@ -53,6 +54,7 @@ private:
     std::string model_;
     std::shared_ptr<const SkinnedModel> skinned_;
     Material material_;
+    bool materialGiven_ = false;  // the scene's "material" wins over the model's
     bool castShadows_ = true;
     bool visible_ = false;
     std::vector<Ref<GameObject>> bones_;
