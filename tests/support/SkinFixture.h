@@ -45,19 +45,22 @@ struct GlbBuilder {
         d["buffers"] = nlohmann::json::array({{{"byteLength", b.size()}}});
         std::string text = d.dump();
         while (text.size() % 4) text.push_back(' ');
-        std::vector<unsigned char> out;
-        auto u32 = [&out](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        // Header, then the JSON and BIN chunks, each with its length and type.
+        std::vector<unsigned char> out(12 + 8 + text.size() + 8 + b.size());
+        std::size_t at = 0;
+        auto u32 = [&out, &at](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) out[at++] = static_cast<unsigned char>(v >> (8 * i));
         };
-        out.insert(out.end(), {'g', 'l', 'T', 'F'});
+        u32(0x46546C67);  // "glTF"
         u32(2);
-        u32(static_cast<std::uint32_t>(12 + 8 + text.size() + 8 + b.size()));
+        u32(static_cast<std::uint32_t>(out.size()));
         u32(static_cast<std::uint32_t>(text.size()));
         u32(0x4E4F534A);  // JSON
-        out.insert(out.end(), text.begin(), text.end());
+        std::memcpy(out.data() + at, text.data(), text.size());
+        at += text.size();
         u32(static_cast<std::uint32_t>(b.size()));
         u32(0x004E4942);  // BIN
-        out.insert(out.end(), b.begin(), b.end());
+        if (!b.empty()) std::memcpy(out.data() + at, b.data(), b.size());
         return out;
     }
 };

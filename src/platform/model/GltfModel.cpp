@@ -198,9 +198,13 @@ bool readJoints(const tinygltf::Model& m, int index, std::vector<std::array<std:
     return true;
 }
 
-bool hasType(const tinygltf::Model& m, int index, int type) {
-    return index >= 0 && index < static_cast<int>(m.accessors.size()) &&
-           m.accessors[static_cast<std::size_t>(index)].type == type;
+// Whether accessor `index` exists and holds elements of `type`; `error` says which is wrong.
+bool hasType(const tinygltf::Model& m, int index, int type, std::string& error, const std::string& what) {
+    if (index < 0 || index >= static_cast<int>(m.accessors.size()))
+        return error = what + ": accessor out of range", false;
+    if (m.accessors[static_cast<std::size_t>(index)].type != type)
+        return error = what + ": wrong element type", false;
+    return true;
 }
 
 bool readIndices(const tinygltf::Model& m, int index, std::size_t vertexCount,
@@ -318,8 +322,7 @@ bool convertPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, Gl
     if (attr("JOINTS_0") >= 0) {
         if (!readJoints(m, attr("JOINTS_0"), out.joints, error)) return false;
         if (out.joints.size() != n) return error = "JOINTS_0: count differs from POSITION", false;
-        if (!hasType(m, attr("WEIGHTS_0"), TINYGLTF_TYPE_VEC4))
-            return error = "WEIGHTS_0: wrong element type", false;
+        if (!hasType(m, attr("WEIGHTS_0"), TINYGLTF_TYPE_VEC4, error, "WEIGHTS_0")) return false;
         if (!readFloats(m, attr("WEIGHTS_0"), 4, f, error, "WEIGHTS_0")) return false;
         if (f.size() / 4 != n) return error = "WEIGHTS_0: count differs from POSITION", false;
         out.weights.resize(n);
@@ -334,6 +337,11 @@ bool convertPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, Gl
     out.material = p.material;
     return true;
 }
+
+// Many channels or skins may name one long accessor; bounds on what is read keep a small hostile
+// file from asking for gigabytes. Far above any character's needs.
+constexpr std::size_t kMaxAnimationKeys = std::size_t{1} << 22;
+constexpr std::size_t kMaxSkinJoints = std::size_t{1} << 16;
 
 // Every node has at most one parent and no node is its own ancestor, so walks up and down the tree
 // end.
@@ -369,7 +377,10 @@ bool checkTree(const GltfModel& model, std::string& error) {
 
 bool convertSkins(const tinygltf::Model& m, GltfModel& model, std::string& error) {
     const int nodeCount = static_cast<int>(m.nodes.size());
+    std::size_t jointsRead = 0;
     for (const tinygltf::Skin& src : m.skins) {
+        jointsRead += src.joints.size();
+        if (jointsRead > kMaxSkinJoints) return error = "more skin joints than a model may have", false;
         GltfSkin skin;
         skin.name = src.name;
         const std::string shown = "skin \"" + src.name + "\": ";
@@ -387,8 +398,9 @@ bool convertSkins(const tinygltf::Model& m, GltfModel& model, std::string& error
         skin.skeleton = src.skeleton;
         if (src.inverseBindMatrices >= 0) {
             std::vector<float> f;
-            if (!hasType(m, src.inverseBindMatrices, TINYGLTF_TYPE_MAT4))
-                return error = shown + "inverse bind matrices: wrong element type", false;
+            if (!hasType(m, src.inverseBindMatrices, TINYGLTF_TYPE_MAT4, error,
+                         shown + "inverse bind matrices"))
+                return false;
             if (!readFloats(m, src.inverseBindMatrices, 16, f, error, "inverse bind matrices"))
                 return error = shown + error, false;
             if (f.size() / 16 < skin.joints.size())
@@ -422,6 +434,7 @@ bool convertSkins(const tinygltf::Model& m, GltfModel& model, std::string& error
 
 bool convertAnimations(const tinygltf::Model& m, GltfModel& model, std::string& error) {
     const int nodeCount = static_cast<int>(m.nodes.size());
+    std::size_t keysRead = 0;
     for (const tinygltf::Animation& src : m.animations) {
         GltfAnimation anim;
         anim.name = src.name;
@@ -452,17 +465,20 @@ bool convertAnimations(const tinygltf::Model& m, GltfModel& model, std::string& 
             else
                 return error = shown + "unknown interpolation \"" + sampler.interpolation + "\"", false;
             channel.node = c.target_node;
-            if (!hasType(m, sampler.input, TINYGLTF_TYPE_SCALAR))
-                return error = shown + "key times: wrong element type", false;
+            if (!hasType(m, sampler.input, TINYGLTF_TYPE_SCALAR, error, shown + "key times")) return false;
             if (!readFloats(m, sampler.input, 1, channel.times, error, "key times"))
                 return error = shown + error, false;
             if (channel.times.empty()) return error = shown + "a sampler without keys", false;
+            keysRead += channel.times.size() * perKey;
+            if (keysRead > kMaxAnimationKeys)
+                return error = shown + "more animation keys than a model may have", false;
             for (std::size_t k = 0; k < channel.times.size(); ++k)
                 if (channel.times[k] < 0 || (k > 0 && channel.times[k] < channel.times[k - 1]))
                     return error = shown + "key times must rise from 0", false;
             std::vector<float> f;
-            if (!hasType(m, sampler.output, size == 4 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3))
-                return error = shown + "key values: wrong element type", false;
+            if (!hasType(m, sampler.output, size == 4 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3, error,
+                         shown + "key values"))
+                return false;
             if (!readFloats(m, sampler.output, size, f, error, "key values"))
                 return error = shown + error, false;
             const std::size_t keys = channel.times.size();

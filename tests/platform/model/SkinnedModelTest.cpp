@@ -123,7 +123,7 @@ TEST(SkinnedModel, RefusesWhatCannotBeSkinned) {
         {"no skinned node", [](GltfModel& m) { m.nodes[1].skin = -1; }, "no skinned mesh"},
         {"a primitive without weights", [](GltfModel& m) { m.meshes[0].primitives[0].weights.clear(); },
          "without joints and weights"},
-        {"a weighted joint past the skin", [](GltfModel& m) { m.meshes[0].primitives[0].joints[3][1] = 5; },
+        {"a weighted joint past the skin", [](GltfModel& m) { m.meshes[0].primitives[0].joints[9][1] = 5; },
          "joint 5 past the 2 joints"},
         {"two joints of one name", [](GltfModel& m) { m.nodes[3].name = "Root"; },
          "two joints named \"Root\""},

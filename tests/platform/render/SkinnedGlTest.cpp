@@ -74,12 +74,18 @@ int brightness(const GlTestRuntime::Pixels& p, Pixel at) {
     return c[0] + c[1] + c[2];
 }
 
-SkinnedMeshRenderer& setUp(GlTestRuntime& gl, const nlohmann::json& render = nlohmann::json::object()) {
+struct BarScene {
+    SkinnedMeshRenderer& skinned;
+    GameObject& rigid;  // inactive at first: found by name only while active
+};
+
+BarScene setUp(GlTestRuntime& gl, const nlohmann::json& render = nlohmann::json::object()) {
     gl.loadJson(barScene(render));
     auto* r = gl.runtime().scene().find("Bar")->getComponent<SkinnedMeshRenderer>();
     r->setModel(bar());
-    gl.runtime().scene().find("Rigid")->setActive(false);
-    return *r;
+    GameObject* rigid = gl.runtime().scene().find("Rigid");
+    rigid->setActive(false);
+    return {*r, *rigid};
 }
 
 }  // namespace
@@ -87,7 +93,7 @@ SkinnedMeshRenderer& setUp(GlTestRuntime& gl, const nlohmann::json& render = nlo
 TEST(SkinnedGl, BendingABoneMovesTheMeshAndItsShadow) {
     GlTestRuntime gl(kWidth, kHeight);
     REQUIRE_GL(gl);
-    SkinnedMeshRenderer& r = setUp(gl);
+    SkinnedMeshRenderer& r = setUp(gl).skinned;
     gl.step();
     const auto straight = gl.capture();
     ASSERT_EQ(straight.width, kWidth);
@@ -135,13 +141,14 @@ TEST(SkinnedGl, LooksExactlyAsTheSameMeshDrawnRigidly) {
     REQUIRE_GL(gl);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SkinnedMeshRenderer& skinned = setUp(gl, c.render);
+        const BarScene scene = setUp(gl, c.render);
+        SkinnedMeshRenderer& skinned = scene.skinned;
         const Material& m = c.material;
         skinned.setMaterial(m);
         gl.step();
         const auto a = gl.capture();
         skinned.gameObject().setActive(false);
-        GameObject* rigidObject = gl.runtime().scene().find("Rigid");
+        GameObject* rigidObject = &scene.rigid;
         rigidObject->setActive(true);
         auto* rigid = rigidObject->getComponent<MeshRenderer>();
         rigid->setMesh(std::make_shared<Mesh>(*skinned.model()->mesh));
@@ -159,6 +166,9 @@ TEST(SkinnedGl, LooksExactlyAsTheSameMeshDrawnRigidly) {
         gl.step();
         const auto empty = gl.capture();
         const Pixel middle = pixelOf(gl, {0, 1, -0.2f});
-        EXPECT_GT(std::abs(brightness(a, middle) - brightness(empty, middle)), 30);
+        int change = 0;
+        for (int k = 0; k < 3; ++k)
+            change += std::abs(int(a.at(middle.x, middle.y)[k]) - int(empty.at(middle.x, middle.y)[k]));
+        EXPECT_GT(change, 30);
     }
 }
