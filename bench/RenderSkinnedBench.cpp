@@ -130,6 +130,7 @@ void RenderSkinnedCull9(benchmark::State& state) {
         benchmark::DoNotOptimize(crowd.render().prepare(1920, 1080).joints.data());
     }
     state.counters["visibleSkinned"] = crowd.render().stats().visibleSkinned;
+    state.counters["visibleRigid"] = crowd.render().stats().visibleRenderers;
 }
 BENCHMARK(RenderSkinnedCull9)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

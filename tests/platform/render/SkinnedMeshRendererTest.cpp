@@ -2,6 +2,7 @@
 #include "platform/core/Transform.h"
 #include "platform/model/GltfModel.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderFrame.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "support/SceneTestContext.h"
@@ -155,4 +156,33 @@ TEST(SkinnedMeshRenderer, FindsItsModelInTheGeneratedFolderBesideTheAssets) {
               root.path() / "assets/characters/Bar.glb");
     EXPECT_EQ(ctx.runtime().assets().findFile("characters/None.glb"),
               root.path() / "assets/characters/None.glb");
+}
+
+TEST(SkinnedMeshRenderer, EachDrawnRendererPosesOnceAFrameWhateverSeesIt) {
+    SceneTestContext ctx;
+    // Two cameras side by side, both seeing "Near"; "Away" is behind them.
+    ctx.loadJson(R"({"objects": [
+        {"id": "l", "name": "Left", "components": [{"type": "Camera", "rect": [0, 0, 0.5, 1]}]},
+        {"id": "r", "name": "Right", "components": [{"type": "Camera", "rect": [0.5, 0, 0.5, 1]}]},
+        {"id": "n", "name": "Near", "position": [0, 0, 5], "components": [{"type": "SkinnedMeshRenderer"}]},
+        {"id": "a", "name": "Away", "position": [0, 0, -9], "components": [{"type": "SkinnedMeshRenderer"}]}]})");
+    auto* near = ctx.object("Near")->getComponent<SkinnedMeshRenderer>();
+    auto* away = ctx.object("Away")->getComponent<SkinnedMeshRenderer>();
+    near->setModel(bar());
+    away->setModel(bar());
+    near->bones()[1]->transform().setLocalRotation(glm::angleAxis(1.0f, Vec3(0, 0, 1)));
+    const RenderFrame& frame = ctx.runtime().system<RenderSystem>()->prepare(400, 200);
+    ASSERT_EQ(frame.views.size(), 2u);
+    ASSERT_EQ(frame.joints.size(), static_cast<std::size_t>(kJointsPerSkin));
+    std::vector<Mat4> expected;
+    near->jointMatrices(expected);
+    for (const CameraView& v : frame.views) {
+        ASSERT_EQ(v.skinned.size(), 1u);
+        EXPECT_EQ(v.skinned[0].firstJoint, 0u);
+        EXPECT_EQ(v.skinned[0].model, near->model().get());
+        EXPECT_EQ(frame.instances[v.skinned[0].batch.firstInstance], near->transform().localToWorldMatrix());
+    }
+    EXPECT_EQ(frame.joints[1], expected[1]);
+    EXPECT_TRUE(near->isVisible());
+    EXPECT_FALSE(away->isVisible());
 }
