@@ -27,7 +27,8 @@ class SkinnedMeshRenderer;
 class UiDrawSource;
 
 // Culls and draws the scene each frame: the sky, the meshes (batched by mesh and material), the
-// particles, the UI's draw list and the overlay. Culling runs in every mode, so each renderer's
+// skinned meshes (one draw each, their joints posed once a frame for every view and the shadows),
+// the particles, the UI's draw list and the overlay. Culling runs in every mode, so each renderer's
 // visible flag is right headless too; batching and drawing need a backend. Static renderers are
 // culled through a tree of their bounds, the others one by one.
 class RenderSystem : public RuntimeSystem {
