@@ -125,8 +125,8 @@ void RenderSystem::poseSkinned() {
     for (SkinnedEntry& e : skinned_) {
         SkinnedMeshRenderer& r = *e.renderer;
         e.seen = false;
-        e.drawable = r.skinned_ && r.skinned_->mesh && !r.skinned_->mesh->triangles().empty() &&
-                     r.skinned_->skeleton.size() <= kJointsPerSkin;
+        const SkinnedModel* m = r.model().get();
+        e.drawable = m && m->mesh && !m->mesh->triangles().empty() && m->skeleton.size() <= kJointsPerSkin;
         if (!e.drawable) continue;
         e.world = r.bounds();
         e.posed = false;

@@ -50,18 +50,35 @@ struct FieldCodec<GivenMaterial> {
 
 void SkinnedMeshRenderer::describe(Fields& f) {
     GivenMaterial material{material_, materialGiven_};
+    const std::string oldModel = model_;
     f("model", model_)("material", material)("castShadows", castShadows_);
+    if (f.mode() == Fields::Mode::Read && model_ != oldModel && loadTried_) {
+        // Another file from now on: read at the next use.
+        loadTried_ = false;
+        skinned_.reset();
+        bones_.clear();
+        bonesMade_ = false;
+    }
 }
 
-void SkinnedMeshRenderer::awake() {
-    if (model_.empty() || skinned_) return;
+void SkinnedMeshRenderer::awake() { loadModel(); }
+
+const std::shared_ptr<const SkinnedModel>& SkinnedMeshRenderer::model() const {
+    loadModel();
+    return skinned_;
+}
+
+void SkinnedMeshRenderer::loadModel() const {
+    if (loadTried_) return;
+    loadTried_ = true;
+    if (model_.empty()) return;
     std::string error;
     auto model = SkinnedModel::load(runtime().assets().findFile(model_), error);
     if (!model) {
         Log::error("{}: SkinnedMeshRenderer cannot draw \"{}\": {}", gameObject().name(), model_, error);
         return;
     }
-    setModel(std::move(model));
+    useModel(std::move(model));
 }
 
 void SkinnedMeshRenderer::onEnable() {
@@ -79,17 +96,23 @@ void SkinnedMeshRenderer::setMaterial(const Material& material) {
 }
 
 void SkinnedMeshRenderer::setModel(std::shared_ptr<const SkinnedModel> model) {
+    loadTried_ = true;
+    useModel(std::move(model));
+    bones_.clear();
+    bonesMade_ = false;
+}
+
+void SkinnedMeshRenderer::useModel(std::shared_ptr<const SkinnedModel> model) const {
     skinned_ = std::move(model);
     if (skinned_ && !materialGiven_) {
         material_ = Material{};
         material_.color = skinned_->baseColor;
         material_.vertexColor = skinned_->vertexColor;
     }
-    bones_.clear();
-    bonesMade_ = false;
 }
 
 const std::vector<Ref<GameObject>>& SkinnedMeshRenderer::bones() {
+    loadModel();
     if (bonesMade_ || !skinned_) return bones_;
     bonesMade_ = true;
     const Skeleton& s = skinned_->skeleton;

@@ -1,4 +1,5 @@
 #include "platform/anim/Skeleton.h"
+#include "platform/core/Behaviour.h"
 #include "platform/core/Transform.h"
 #include "platform/model/GltfModel.h"
 #include "platform/render/Camera.h"
@@ -25,6 +26,16 @@ std::shared_ptr<const SkinnedModel> bar(const BarOptions& o = {}) {
 const char* kScene = R"({"objects": [
     {"id": "cam", "name": "Cam", "components": [{"type": "Camera", "fieldOfView": 60}]},
     {"id": "bar", "name": "Bar", "position": [0, 0, 5], "components": [{"type": "SkinnedMeshRenderer"}]}]})";
+
+// Asks for the skinned model in its own awake, which runs before the renderer's.
+class AsksForTheModel : public Behaviour {
+public:
+    void awake() override {
+        auto* r = getComponent<SkinnedMeshRenderer>();
+        bones = r && r->model() ? static_cast<int>(r->bones().size()) : -1;
+    }
+    int bones = -2;
+};
 
 }  // namespace
 
@@ -140,11 +151,14 @@ TEST(SkinnedMeshRenderer, FindsItsModelInTheGeneratedFolderBesideTheAssets) {
     SceneTestContext::Setup setup;
     setup.assetsDir = root.path() / "assets";
     SceneTestContext ctx(setup);
+    ctx.registry().add<AsksForTheModel>("AsksForTheModel");
     LogCapture log;
     ctx.loadJson(R"({"objects": [{"id": "b", "name": "Bar",
-        "components": [{"type": "SkinnedMeshRenderer", "model": "characters/Bar.glb",
+        "components": [{"type": "AsksForTheModel"},
+                       {"type": "SkinnedMeshRenderer", "model": "characters/Bar.glb",
                         "material": {"color": [0, 1, 0]}}]}]})");
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    EXPECT_EQ(ctx.object("Bar")->getComponent<AsksForTheModel>()->bones, 2);
     auto* r = ctx.object("Bar")->getComponent<SkinnedMeshRenderer>();
     ASSERT_TRUE(r->model());
     EXPECT_EQ(r->material().color, (Color{0, 1, 0, 1}));  // the scene's material wins
