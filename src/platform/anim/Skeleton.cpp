@@ -21,13 +21,15 @@ bool isIdentity(const JointPose& p) {
     return p.position == Vec3(0.0f) && p.rotation == Quat(1, 0, 0, 0) && p.scale == Vec3(1.0f);
 }
 
-JointPose nodePose(const GltfNode& n) { return {n.translation, glm::normalize(n.rotation), n.scale}; }
-
-Quat keyRotation(const Vec4& v) {  // stored x, y, z, w
-    const Quat q(v.w, v.x, v.y, v.z);
+// A file's rotation made unit length; none for one that cannot be (all zero, not a number).
+Quat unit(const Quat& q) {
     const float len = glm::length(q);
-    return len > 1e-6f ? q / len : Quat(1, 0, 0, 0);
+    return std::isfinite(len) && len > 1e-6f ? q / len : Quat(1, 0, 0, 0);
 }
+
+JointPose nodePose(const GltfNode& n) { return {n.translation, unit(n.rotation), n.scale}; }
+
+Quat keyRotation(const Vec4& v) { return unit(Quat(v.w, v.x, v.y, v.z)); }  // stored x, y, z, w
 
 // The joints of a skin in an order with parents first, keeping the skin's order where it already is.
 struct JointOrder {

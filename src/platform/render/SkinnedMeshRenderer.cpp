@@ -25,10 +25,6 @@ Transform* findBelow(Transform& under, const std::string& name) {
     return nullptr;
 }
 
-}  // namespace
-
-namespace {
-
 // A material field that notes whether the data gave one.
 struct GivenMaterial {
     Material& value;
