@@ -121,18 +121,20 @@ struct Crowd : BenchRuntime {
     RenderSystem& render() { return *runtime->system<RenderSystem>(); }
 };
 
-// Culling and posing as every headless frame does it. Arg 1: skinned, 0: the same meshes rigid.
+// Culling and posing as every headless frame does it. Arg 1: skinned, bones turned each frame as an
+// animator would; 2: skinned, bones left still (the render system's share alone); 0: the same meshes
+// rigid.
 void RenderSkinnedCull9(benchmark::State& state) {
     Crowd crowd(false, state.range(0) == 0);
     int frame = 0;
     for (auto _ : state) {
-        crowd.pose(++frame);
+        if (state.range(0) == 1) crowd.pose(++frame);
         benchmark::DoNotOptimize(crowd.render().prepare(1920, 1080).joints.data());
     }
     state.counters["visibleSkinned"] = crowd.render().stats().visibleSkinned;
     state.counters["visibleRigid"] = crowd.render().stats().visibleRenderers;
 }
-BENCHMARK(RenderSkinnedCull9)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RenderSkinnedCull9)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // A whole GL frame on the offscreen driver. Arg 1: skinned, 0: the same meshes rigid.
 void RenderSkinnedGlFrame9(benchmark::State& state) {
