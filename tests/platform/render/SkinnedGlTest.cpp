@@ -124,7 +124,8 @@ TEST(SkinnedGl, LooksExactlyAsTheSameMeshDrawnRigidly) {
         nlohmann::json render;
         Material material;
     };
-    Material day, fogged, glowing;
+    Material day, fogged, glowing, glass;
+    glass.color = {0.9f, 0.9f, 0.2f, 0.5f};
     day.color = {0.8f, 0.5f, 0.2f, 1};
     fogged.color = {0.2f, 0.4f, 0.9f, 1};
     glowing.color = {0.3f, 0.3f, 0.3f, 1};
@@ -136,6 +137,7 @@ TEST(SkinnedGl, LooksExactlyAsTheSameMeshDrawnRigidly) {
         {"night glow",
          {{"nightLights", 1}, {"sun", {{"rotation", {60, 30, 0}}, {"intensity", 0.2}}}},
          glowing},
+        {"see-through", nlohmann::json::object(), glass},
     };
     GlTestRuntime gl(kWidth, kHeight);
     REQUIRE_GL(gl);
