@@ -415,14 +415,16 @@ bool convertSkins(const tinygltf::Model& m, GltfModel& model, std::string& error
         }
         model.skins.push_back(std::move(skin));
     }
-    // A vertex bound to a joint the skin lacks would read past the joint matrices.
+    // A vertex bound to a joint the skin lacks would read past the joint matrices; a slot without
+    // weight moves nothing, and some exporters leave any number there.
     for (const GltfNode& node : model.nodes) {
         if (node.skin < 0 || node.mesh < 0) continue;
         const std::size_t joints = model.skins[static_cast<std::size_t>(node.skin)].joints.size();
         for (const GltfPrimitive& p : model.meshes[static_cast<std::size_t>(node.mesh)].primitives)
-            for (const auto& slots : p.joints)
-                for (std::uint16_t j : slots)
-                    if (j >= joints) {
+            for (std::size_t v = 0; v < p.joints.size(); ++v)
+                for (int c = 0; c < 4; ++c)
+                    if (const std::uint16_t j = p.joints[v][static_cast<std::size_t>(c)];
+                        j >= joints && p.weights[v][c] > 0) {
                         error = "mesh \"" + model.meshes[static_cast<std::size_t>(node.mesh)].name +
                                 "\": joint " + std::to_string(j) + " past the " + std::to_string(joints) +
                                 " joints of its skin";

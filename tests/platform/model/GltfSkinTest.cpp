@@ -123,7 +123,8 @@ TEST(GltfSkin, RefusesBrokenReferencesAndCountsWithAReason) {
         {"vertex joint past the skin",
          [](GlbBuilder& g) {
              std::vector<std::uint8_t> j(80, 0);
-             j[4 * 7 + 1] = 2;
+             j[4 * 7 + 1] = 9;  // no weight there: moves nothing
+             j[4 * 9 + 1] = 2;
              g.doc["meshes"][0]["primitives"][0]["attributes"]["JOINTS_0"] = g.accessor(j, "VEC4", 5121, 20);
          },
          "joint 2 past the 2 joints"},
