@@ -1,4 +1,5 @@
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/physics/CharacterJoint.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -80,7 +81,7 @@ void PhysicsSystem::destroyConstraint(JointState& j) {
 }
 
 void PhysicsSystem::dropJointsOn(BodyState& b) {
-    const btRigidBody* body = b.body.get();
+    btRigidBody* body = b.body.get();
     if (!body) return;
     for (auto& j : impl_->joints)
         if (j->constraint && (j->builtOwn == body || j->builtOther == body)) {
@@ -88,6 +89,23 @@ void PhysicsSystem::dropJointsOn(BodyState& b) {
             destroyConstraint(*j);
             j->dirty = true;
         }
+    // Bullet would step a constraint on the freed body (and no sanitizer sees inside Bullet): none
+    // may be left, whoever made it.
+    if (body->getNumConstraintRefs() > 0) {
+        Log::error("{}: a constraint outlived its body; removed", b.owner->gameObject().name());
+        while (body->getNumConstraintRefs() > 0) {
+            btTypedConstraint* c = body->getConstraintRef(0);
+            auto it =
+                std::find_if(impl_->joints.begin(), impl_->joints.end(),
+                             [c](const std::unique_ptr<JointState>& j) { return j->constraint.get() == c; });
+            if (it != impl_->joints.end()) {
+                destroyConstraint(**it);
+                (*it)->dirty = true;
+            } else {
+                impl_->world.removeConstraint(c);
+            }
+        }
+    }
 }
 
 void PhysicsSystem::buildJoints() {
@@ -137,8 +155,9 @@ void PhysicsSystem::buildJoint(JointState& j) {
     if (low > high) std::swap(low, high);
     const float s1 = radians(cj.swing1Limit, 0, kMaxSwing1);
     const float s2 = radians(cj.swing2Limit, 0, 180);
-    c->setAngularLowerLimit(btVector3(radians(low, -180, 180), -s1, -s2));
-    c->setAngularUpperLimit(btVector3(radians(high, -180, 180), s1, s2));
+    // The constraint measures the twist the other way round from the joint's axis.
+    c->setAngularLowerLimit(btVector3(-radians(high, -180, 180), -s1, -s2));
+    c->setAngularUpperLimit(btVector3(-radians(low, -180, 180), s1, s2));
     for (int axis = 0; axis < 6; ++axis) {
         c->setParam(BT_CONSTRAINT_STOP_ERP, kStopErp, axis);
         c->setParam(BT_CONSTRAINT_STOP_CFM, kStopCfm, axis);

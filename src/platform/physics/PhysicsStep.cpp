@@ -32,6 +32,7 @@ public:
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == &self_ || !o->hasContactResponse() || !ClosestConvexResultCallback::needsCollision(proxy))
             return false;
+        if (!self_.checkCollideWith(o)) return false;  // a body joined to this one
         return pairs_.getOverlapFilterCallback()->needBroadphaseCollision(proxy, self_.getBroadphaseHandle());
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {

@@ -81,7 +81,7 @@ json humanRig() {
     for (const char* side : {"L", "R"}) {
         const std::string s = side;
         bones.push_back(
-            limb(("UpperArm." + s).c_str(), "Spine", 2.5f, 0.05f, 0.3f, joint({0, 0, 1}, -70, 10, 50, 50)));
+            limb(("UpperArm." + s).c_str(), "Spine", 2.5f, 0.05f, 0.3f, joint({1, 0, 0}, -70, 10, 50, 50)));
         bones.push_back(limb(("LowerArm." + s).c_str(), ("UpperArm." + s).c_str(), 2, 0.045f, 0.28f,
                              joint({1, 0, 0}, -120, 5, 5, 5)));
         bones.push_back(
@@ -213,7 +213,8 @@ TEST_F(Ragdolls, LimpFallsOntoTheGroundAndComesToRestWithinItsLimits) {
         EXPECT_LT(glm::length(b->velocity()), 0.1f);
         EXPECT_GT(b->worldCenterOfMass().y, 0.02f);
         EXPECT_LT(b->worldCenterOfMass().y, 0.5f);  // lying, not standing
-        EXPECT_NEAR(glm::length(b->transform().position() - b->position()), 0, 1e-4f);
+        // Shown where it lies (interpolated, so within the last step's motion).
+        EXPECT_NEAR(glm::length(b->transform().position() - b->position()), 0, 2e-3f);
     }
     // The hand, which has no body, went down with its arm.
     EXPECT_LT(bone("Walker", "Model/Hips/Spine/Chest/Shoulder.L/UpperArm.L/LowerArm.L/Hand.L")
@@ -250,10 +251,13 @@ TEST_F(Ragdolls, StiffBodiesFollowTheAnimatedBonesAndTouchNothing) {
     ctx.loadJson(ragdollScene(objects));
     Ragdoll& r = ragdoll("Walker");
     for (int i = 0; i < 100; ++i) {
+        // The step follows the pose the bones have before it (the animation moves them after).
+        std::vector<Vec3> posed;
+        for (auto& b : r.bodies()) posed.push_back(b->transform().position());
         ctx.step();
-        for (auto& b : r.bodies())
-            ASSERT_NEAR(glm::length(b->position() - b->transform().position()), 0, 1e-4f)
-                << b->gameObject().name();
+        for (std::size_t k = 0; k < posed.size(); ++k)
+            ASSERT_NEAR(glm::length(r.bodies()[k]->position() - posed[k]), 0, 1e-4f)
+                << r.bodies()[k]->gameObject().name();
     }
     EXPECT_TRUE(ctx.object("Crate")->getComponent<ContactRecorder>()->events.empty());
     EXPECT_NEAR(glm::length(ctx.object("Crate")->transform().position() - Vec3(-0.5f, 1.2f, 0)), 0, 1e-4f);
@@ -313,8 +317,10 @@ TEST_F(Ragdolls, CharacterOrBodiesGoingWhileLimpDoNotCrash) {
         c.loadJson(ragdollScene(character("Walker", {0, 0, 0})));
         c.object("Walker")->transform().find("Model")->gameObject().getComponent<Ragdoll>()->setLimp(true);
         c.step(10);
+        LogCapture log;
         b.act(c);
         c.stepSeconds(1);
+        EXPECT_TRUE(log.errors().empty()) << log.errors().front();
         if (GameObject* w = c.object("Walker"))
             for (auto& body : w->transform().find("Model")->gameObject().getComponent<Ragdoll>()->bodies())
                 if (body && body->isActiveAndEnabled()) {

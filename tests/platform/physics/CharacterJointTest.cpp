@@ -168,8 +168,10 @@ TEST(CharacterJoint, SurvivesItsBodiesLeavingComingBackAndBeingRebuilt) {
         ctx.loadJson(scene({stick("Upper", {0, 3, 0}, ""), stick("Lower", {0, 2.5, 0}, "Upper"), ground()}));
         ctx.stepSeconds(0.5f);
         ASSERT_TRUE(jt(ctx, "Lower")->isJoined());
+        LogCapture log;
         lc.act(ctx);
         ctx.stepSeconds(1);
+        EXPECT_TRUE(log.errors().empty()) << log.errors().front();
         GameObject* lower = ctx.object("Lower");
         if (!lower) continue;
         EXPECT_EQ(jt(ctx, "Lower")->isJoined(), lc.lowerJoined);
