@@ -1,11 +1,13 @@
 // Ragdolls: one physics step of nine characters of eleven bone bodies each, stiff (kinematic bodies
-// following bones moved every step, as the animator moves them) and with one of them limp on the
-// ground, against the same nine characters with no ragdoll.
+// following bones moved every step, as the animator moves them) and with one of them limp (tossed
+// up every second so that it keeps tumbling onto the ground), against the same nine characters with
+// no ragdoll.
 #include "BenchRuntime.h"
 #include "platform/anim/Ragdoll.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,8 +136,11 @@ struct RagdollWorld {
     BenchRuntime bench{std::nullopt};
     PhysicsSystem* physics = nullptr;
     std::vector<Transform*> walkers, arms, legs;
+    std::vector<Rigidbody*> tossed;  // the limp ones' hips
 
-    RagdollWorld(bool ragdolls, int limp) {
+    std::size_t limpCount = 0;  // the first ones lie limp; nothing moves them
+
+    RagdollWorld(bool ragdolls, int limp) : limpCount(static_cast<std::size_t>(limp)) {
         fs::create_directories(dir / "characters");
         std::ofstream(dir / "characters/Bench.rig.json") << rig().dump();
         bench.runtime =
@@ -149,10 +154,12 @@ struct RagdollWorld {
             walkers.push_back(&w);
             arms.push_back(w.find("Model/Hips/Spine/Chest/Shoulder.L/UpperArm.L"));
             legs.push_back(w.find("Model/Hips/UpperLeg.R"));
-            if (i < limp) w.find("Model")->gameObject().getComponent<Ragdoll>()->setLimp(true);
+            if (i < limp) {
+                w.find("Model")->gameObject().getComponent<Ragdoll>()->setLimp(true);
+                tossed.push_back(w.find("Model/Hips")->gameObject().getComponent<Rigidbody>());
+            }
         }
-        // Settle the limp ones on the ground: a lying ragdoll is the usual case.
-        for (int i = 0; i < (limp ? 150 : 1); ++i) step(i);
+        step(0);
     }
     ~RagdollWorld() {
         bench.runtime.reset();
@@ -162,11 +169,15 @@ struct RagdollWorld {
     // What the animation does each step: the walkers travel, swing an arm and a leg.
     void step(int n) {
         const float t = n * 0.02f;
-        for (std::size_t i = 0; i < walkers.size(); ++i) {
+        for (std::size_t i = limpCount; i < walkers.size(); ++i) {
             walkers[i]->setPosition(walkers[i]->position() + Vec3(0, 0, 0.02f));
             arms[i]->setLocalRotation(glm::angleAxis(std::sin(t * 4) * 0.8f, Vec3(1, 0, 0)));
             legs[i]->setLocalRotation(glm::angleAxis(std::sin(t * 4 + 1) * 0.6f, Vec3(1, 0, 0)));
         }
+        // The limp ones are thrown up again every second, so that they tumble, fall and land (a
+        // ragdoll lying asleep costs next to nothing).
+        if (n % 50 == 0)
+            for (Rigidbody* hips : tossed) hips->addForce({0, 300, 60}, ForceMode::Impulse);
         physics->physicsStep(0.02f);
         physics->afterPhysicsStep();
     }
