@@ -151,7 +151,9 @@ struct PhysicsSystem::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;
-    std::unique_ptr<btSphereShape> unitSphere = std::make_unique<btSphereShape>(1.0f);
+    // The shape of a body with no colliders (a stiff ragdoll bone): tiny, so that the broadphase
+    // does not find its box overlapping every neighbour's each step.
+    std::unique_ptr<btSphereShape> placeholder = std::make_unique<btSphereShape>(0.001f);
 
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<std::unique_ptr<ColliderState>> colliders;

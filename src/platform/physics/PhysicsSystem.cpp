@@ -535,7 +535,7 @@ void PhysicsSystem::buildBody(BodyState& b) {
         compound->addChildShape(shift * c.localToBody, c.shape.get());
     }
     const bool empty = b.children.empty();
-    if (empty) compound->addChildShape(btTransform::getIdentity(), m.unitSphere.get());
+    if (empty) compound->addChildShape(btTransform::getIdentity(), m.placeholder.get());
     auto body = std::make_unique<btRigidBody>(1.0f, nullptr, compound.get());
     body->setUserPointer(&b);
     body->setUserIndex(kKindBody);
