@@ -19,15 +19,6 @@ constexpr float kLeftFootSpeed = 30;     // below it the left foot leaves its pe
 constexpr float kAirGrace = 2.0f;        // counted down at 10 per second: 0.2 s
 constexpr float kLiftForce = 10000;      // newtons up when the bike is put back
 
-template <class T>
-Ref<T> refOf(T* target) {
-    return Ref<T>::of(target);
-}
-
-Ref<Transform> refOf(Transform* t) {
-    return t ? Ref<Transform>(t, t->gameObject().liveness()) : Ref<Transform>();
-}
-
 }  // namespace
 
 void BikeAnimation::IKPointsClass::describe(Fields& f) {
@@ -42,11 +33,11 @@ void BikeAnimation::describe(Fields& f) {
 
 void BikeAnimation::awake() {
     if (Transform* bike = myBike.get()) {
-        BikeScript = refOf(bike->gameObject().getComponent<BikeControl>());
-        bikeRigidbody = refOf(bike->gameObject().getComponent<Rigidbody>());
+        BikeScript = refTo(bike->gameObject().getComponent<BikeControl>());
+        bikeRigidbody = refTo(bike->gameObject().getComponent<Rigidbody>());
     }
     if (Transform* rider = player.get()) {
-        animator = refOf(rider->gameObject().getComponent<Animator>());
+        animator = refTo(rider->gameObject().getComponent<Animator>());
         myPosition = rider->localPosition();
         myRotation = rider->localRotation();
     }

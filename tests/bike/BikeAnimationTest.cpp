@@ -135,7 +135,7 @@ TEST_F(BikeAnimationTest, CrashRayThrowsTheRiderOffOnlyAboveSpeedFiftyAndNotForI
     }
 }
 
-TEST_F(BikeAnimationTest, ThrownOffRiderLiesForTheRestTimeThenIsSeatedAndTheBikeLiftedUpright) {
+TEST_F(BikeAnimationTest, ThrownOffRiderLiesForTheRestTimeThenIsSeatedOnTheBikeSetUpright) {
     loadWith();
     GameObject* wall = ctx.scene().createObject("Wall");
     wall->transform().setPosition(eventPoint().position() + eventPoint().forward() * 0.7f);
@@ -147,33 +147,44 @@ TEST_F(BikeAnimationTest, ThrownOffRiderLiesForTheRestTimeThenIsSeatedAndTheBike
     EXPECT_TRUE(rider().crashSound->isPlaying());
     EXPECT_EQ(rider().player->parent(), nullptr);
 
-    // Lying: the bike tumbles freely; tip it nose-up in the air so the lift and the righting show.
+    // Lying for the rest time.
     ctx.scene().destroyImmediate(wall);
+    ctx.step(10);
+    EXPECT_TRUE(bike().crash);
+    EXPECT_EQ(rider().player->parent(), nullptr);
+    EXPECT_FALSE(rider().animator->enabled());
+    EXPECT_GT(rider().timer, 0);
+
+    // Tip the tumbling bike over in the air, so the righting shows.
     const float yaw = 35;
     body().teleport({0, 4, 0}, math::fromEuler({-30, yaw, 20}));
-    rider().timer = 0.01f;
-    ctx.step();  // the rider's own frame hook counts the last of the rest time down
+    ctx.step(int(rider().timer / ctx.frameTime()) + 1);
     EXPECT_FALSE(bike().crash);
     EXPECT_EQ(rider().player->parent(), bike().bikeSetting.MainBody.get());
+    EXPECT_EQ(rider().player->localPosition(), rider().myPosition);
     EXPECT_TRUE(rider().animator->enabled());
-    const float climbAfterSeat = [&] {
-        const float before = body().velocity().y;
-        ctx.step();
-        return body().velocity().y - before;
-    }();
+    ctx.step();
     const Vec3 euler = math::toEuler(body().rotation());
     EXPECT_NEAR(math::deltaAngle(euler.x, 0), 0, 1.0f);
     EXPECT_NEAR(math::deltaAngle(euler.z, 0), 0, 1.0f);
     EXPECT_NEAR(math::deltaAngle(euler.y, yaw), 0, 1.0f);
-    EXPECT_EQ(rider().player->localPosition(), rider().myPosition);
+}
 
-    // The same fall without a crash to right: the lift is the only difference, 10000 N over a step.
-    body().teleport({0, 4, 0}, math::fromEuler({0, yaw, 0}));
-    ctx.step();
-    const float before = body().velocity().y;
-    ctx.step();
-    const float climbWithoutLift = body().velocity().y - before;
-    EXPECT_NEAR(climbAfterSeat - climbWithoutLift, 10000.0f / body().mass() * 0.02f, 0.05f);
+TEST_F(BikeAnimationTest, PuttingTheRiderBackLiftsTheBikeByTenThousandNewtonsForAStep) {
+    // Two identical falls, upright in the air; in the first the rider's rest ends as it starts.
+    float climb[2];
+    for (bool crashed : {true, false}) {
+        loadWith();
+        body().teleport({0, 4, 0}, math::fromEuler({0, 20, 0}));
+        ctx.step();
+        bike().crash = crashed;
+        rider().timer = 0.01f;
+        rider().update();
+        const float before = body().velocity().y;
+        ctx.step();
+        climb[crashed ? 0 : 1] = body().velocity().y - before;
+    }
+    EXPECT_NEAR(climb[0] - climb[1], 10000.0f / body().mass() * 0.02f, 0.02f);
 }
 
 TEST_F(BikeAnimationTest, SeatedRiderIsPutBackOnTheBikeEveryFrame) {

@@ -49,6 +49,7 @@ TEST_F(SkidmarksTest, WakeUpMakesTheRingOfZeroSectionsAndAnEmptyMeshAtTheOrigin)
     EXPECT_EQ(marks->skidmarks[17].pos, Vec3(0));
     ASSERT_NE(marks->mesh(), nullptr);
     EXPECT_TRUE(mesh().vertices().empty());
+    ctx.step();  // start-up
     EXPECT_EQ(marks->transform().position(), Vec3(0)) << "its vertices are world positions";
     EXPECT_FLOAT_EQ(marks->markWidth, 0.275f);
     EXPECT_FLOAT_EQ(marks->groundOffset, 0.02f);
@@ -213,7 +214,7 @@ TEST_F(WheelMarksTest, SlidingWheelLaysATrailThatEndsWhenItGrips) {
     ctx.step();
     EXPECT_EQ(marksOf(rear())->lastSkidmark, -1) << "rolling straight lays nothing";
     slide();
-    ctx.step();
+    ctx.step(2);  // the wheel reports the slide of the step before
     const int first = marksOf(rear())->lastSkidmark;
     ASSERT_GE(first, 0);
     ctx.step();
@@ -222,40 +223,46 @@ TEST_F(WheelMarksTest, SlidingWheelLaysATrailThatEndsWhenItGrips) {
     EXPECT_EQ(marks->skidmarks[std::size_t(second)].lastIndex, first);
     EXPECT_GT(marks->skidmarks[std::size_t(second)].intensity, 0.2f);
     body().setVelocity(Vec3(0));
-    ctx.step(2);
-    EXPECT_EQ(marksOf(rear())->lastSkidmark, -1);
+    body().setAngularVelocity(Vec3(0));
+    ctx.step(3);
+    EXPECT_EQ(marksOf(rear())->lastSkidmark, -1) << "gripping again ends the trail";
     EXPECT_GT(marks->mesh()->vertices().size(), 0u);
 }
 
 TEST_F(WheelMarksTest, AirborneWheelKeepsItsTrailAndJoinsItOnLandingByOneLongSection) {
     loadWithMarks();
     auto* marks = ctx.find<Skidmarks>();
+    WheelSkidmarks& wheel = *marksOf(rear());
     slide();
-    ctx.step(2);
-    const int beforeTakeOff = marksOf(rear())->lastSkidmark;
-    ASSERT_GE(beforeTakeOff, 0);
-    const Vec3 takeOff = marks->skidmarks[std::size_t(beforeTakeOff % 1024)].pos;
-    // Up in the air, still sliding: the wheels lose the ground and their mark layers go quiet.
+    ctx.step(3);
+    ASSERT_GE(wheel.lastSkidmark, 0);
+    // Up in the air, still sliding: once the wheel has lost the ground its mark layer goes quiet.
     body().teleport(bike().transform().position() + Vec3(0, 0.8f, 0), bike().transform().rotation());
     slide();
-    for (int i = 0; i < 200 && rear().isGrounded(); ++i) ctx.step();
-    ctx.step();
-    EXPECT_FALSE(marksOf(rear())->enabled());
-    EXPECT_EQ(marksOf(rear())->lastSkidmark, beforeTakeOff);
+    for (int i = 0; i < 10 && wheel.enabled(); ++i) ctx.step();
+    ASSERT_FALSE(wheel.enabled());
+    const int beforeTakeOff = wheel.lastSkidmark;
+    ASSERT_GE(beforeTakeOff, 0);
+    const Vec3 takeOff = marks->skidmarks[std::size_t(beforeTakeOff)].pos;
+    ctx.step(3);
+    ASSERT_FALSE(wheel.enabled()) << "still in the air";
+    EXPECT_EQ(wheel.lastSkidmark, beforeTakeOff);
     // Land sliding: the first new section joins the one before take-off.
-    for (int i = 0; i < 200 && !marksOf(rear())->enabled(); ++i) {
+    for (int i = 0; i < 100 && !wheel.enabled(); ++i) {
         slide();
         ctx.step();
     }
-    ASSERT_TRUE(marksOf(rear())->enabled());
-    slide();
-    ctx.step();
-    int landed = marksOf(rear())->lastSkidmark;
+    ASSERT_TRUE(wheel.enabled());
+    for (int i = 0; i < 5 && wheel.lastSkidmark == beforeTakeOff; ++i) {
+        slide();
+        ctx.step();
+    }
+    int landed = wheel.lastSkidmark;
     ASSERT_GT(landed, beforeTakeOff);
-    while (marks->skidmarks[std::size_t(landed % 1024)].lastIndex != beforeTakeOff && landed > beforeTakeOff)
-        landed = marks->skidmarks[std::size_t(landed % 1024)].lastIndex;
-    ASSERT_EQ(marks->skidmarks[std::size_t(landed % 1024)].lastIndex, beforeTakeOff);
-    const Vec3 join = marks->skidmarks[std::size_t(landed % 1024)].pos - takeOff;
+    while (landed > beforeTakeOff && marks->skidmarks[std::size_t(landed)].lastIndex != beforeTakeOff)
+        landed = marks->skidmarks[std::size_t(landed)].lastIndex;
+    ASSERT_EQ(marks->skidmarks[std::size_t(landed)].lastIndex, beforeTakeOff);
+    const Vec3 join = marks->skidmarks[std::size_t(landed)].pos - takeOff;
     EXPECT_GT(glm::length(join), 1.0f) << "one long section across the jump";
 }
 
