@@ -2,6 +2,7 @@
 
 #include "bike/EngineModel.h"
 #include "bike/WheelMount.h"
+#include "bike/WheelSkidmarks.h"
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Clock.h"
@@ -380,8 +381,11 @@ void BikeControl::groundWheel(std::size_t i, float dt) {
     WheelHit hit;
     const bool touching = c.getGroundHit(hit);
     float y = lp.y;
+    // An airborne wheel keeps its open mark trail; it joins up again on landing.
+    WheelSkidmarks* marks = c.getComponent<WheelSkidmarks>();
     if (!touching || (i == 0 && Wheelie != 0)) {
         grounded = false;
+        if (marks) marks->setEnabled(false);
         if (GameObject* p = Particle[i].get())
             if (auto* ps = p->getComponentInChildren<ParticleSystem>(true)) ps->stop();
         y = w.startPos.y - travel;
@@ -400,6 +404,7 @@ void BikeControl::groundWheel(std::size_t i, float dt) {
         y = std::clamp(lp.y - d, w.startPos.y - travel, w.startPos.y + travel);
         rb.setAngularDrag(crash ? 0.0f : 10.0f);
         grounded = true;
+        if (marks) marks->setEnabled(true);
     }
     axle->setLocalPosition({lp.x, y, lp.z});
 }

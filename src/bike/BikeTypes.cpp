@@ -1,5 +1,6 @@
 #include "bike/BikeTypes.h"
 
+#include "bike/BikeAnimation.h"
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
 #include "bike/BikeHudKeys.h"
@@ -7,8 +8,10 @@
 #include "bike/PoliceLights.h"
 #include "bike/RearLookAt.h"
 #include "bike/RideModeSwitch.h"
+#include "bike/Skidmarks.h"
 #include "bike/SteeringWheel.h"
 #include "bike/TiltSource.h"
+#include "bike/WheelSkidmarks.h"
 #include "platform/core/ComponentRegistry.h"
 
 void registerBikeTypes(ComponentRegistry& registry) {
@@ -21,4 +24,7 @@ void registerBikeTypes(ComponentRegistry& registry) {
     registry.add<TiltSource>("TiltSource");
     registry.add<BikeHudKeys>("BikeHudKeys");
     registry.add<RideModeSwitch>("RideModeSwitch");
+    registry.add<BikeAnimation>("BikeAnimation");
+    registry.add<Skidmarks>("Skidmarks");
+    registry.add<WheelSkidmarks>("WheelSkidmarks");
 }

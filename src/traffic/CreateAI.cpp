@@ -30,9 +30,7 @@
 namespace {
 
 constexpr int kFirstTrafficLevel = 3;
-constexpr float kSpawnLift = 0.5f;             // metres above the ground below the waypoint
-constexpr LayerMask kIgnoreRaycast = 1u << 2;  // the layer a downward ray passes through
-constexpr LayerMask kDefaultRaycastLayers = ~kIgnoreRaycast;
+constexpr float kSpawnLift = 0.5f;  // metres above the ground below the waypoint
 
 // The collider's box in world space, from its shape; a shape of another kind counts as its origin.
 Bounds worldBounds(const Collider& collider) {

@@ -35,7 +35,7 @@ const Expected kSounds[] = {
     {"horn", false, 0.3},        {"siren", true, 2},           {"footstep_1", false, 0.1},
     {"footstep_2", false, 0.1},  {"footstep_3", false, 0.1},   {"footstep_4", false, 0.1},
     {"rain", true, 3},           {"music_menu", true, 30},     {"music_gameplay", true, 30},
-    {"car_engine", true, 1},     {"car_horn", false, 0.3},
+    {"car_engine", true, 1},     {"car_horn", false, 0.3},     {"rider_crash", false, 0.5},
 };
 
 }  // namespace

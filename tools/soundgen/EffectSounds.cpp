@@ -134,6 +134,39 @@ Buffer collision() {
     return b;
 }
 
+// A rider thrown off: a heavy body thump, the bike's clatter a moment later and a fading scrape of
+// leathers and metal along the road.
+Buffer riderCrash() {
+    const int n = frames(1.5);
+    Buffer b(static_cast<std::size_t>(n));
+    Rng rng(31);
+    Svf thud, scrape, clatter;
+    thud.set(260, 0.9);
+    scrape.set(2400, 1.6);
+    clatter.set(1500, 2.5);
+    double phase = 0;
+    const double ring[] = {512, 877, 1391, 2093};
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double noise = rng.bipolar();
+        phase += (35.0 + 60.0 * std::exp(-t / 0.04)) / kRate;
+        double v = 1.2 * sine(phase) * decay(t, 0.22) + 2.0 * thud.process(noise) * decay(t, 0.1);
+        const double hit = t - 0.14;  // the bike lands after the rider
+        if (hit >= 0) {
+            v += 1.2 * clatter.process(noise) * decay(hit, 0.08);
+            for (int k = 0; k < 4; ++k)
+                v += 0.25 * sine(ring[k] * hit) * decay(hit - 0.015 * k, 0.1 + 0.05 * k);
+        }
+        // The slide's grit wavers as the body tumbles.
+        const double grit = 0.6 + 0.4 * sine(7.3 * t + 0.5 * sine(2.1 * t));
+        v += 0.7 * scrape.process(noise) * grit * envelope(t - 0.1, 0.08, 0.5, 0.8);
+        b[static_cast<std::size_t>(i)] = static_cast<float>(v);
+    }
+    finish(b, 0.9f, 2.0f);
+    fadeEnds(b, 0.0005, 0.1);
+    return b;
+}
+
 // Two reedy tones through a horn-like resonance.
 Buffer horn() {
     return hornSound({1.0, 370.0, 466.0, 0.8, 0.0, 1700, 2.5, 3200, 0.8, 2.0, 0.3, 0.012, 0.85, 0.05, 2.5f},
@@ -206,6 +239,7 @@ std::vector<Sound> effectSounds() {
     out.push_back({"brake_squeal", brakeSqueal()});
     out.push_back({"button_click", buttonClick()});
     out.push_back({"collision", collision()});
+    out.push_back({"rider_crash", riderCrash()});
     out.push_back({"horn", horn()});
     out.push_back({"level_success", levelSuccess()});
     out.push_back({"level_fail", levelFail()});

@@ -41,6 +41,8 @@ enum class QueryTriggers { Collide, Ignore };
 using LayerMask = std::uint32_t;
 constexpr LayerMask kAllLayers = 0xffffffffu;
 constexpr LayerMask layerBit(int layer) { return 1u << (static_cast<unsigned>(layer) & 31u); }
+// Layer 2 ("Ignore Raycast") is passed through by the ray casts that do not name their layers.
+constexpr LayerMask kDefaultRaycastLayers = ~layerBit(2);
 
 // The closest (or one of all) hits of a ray or sphere cast.
 struct RaycastHit {

@@ -246,6 +246,10 @@ void WheelSolver::solve(BodyState& b, float h) {
             sweep.normal = meshSweep.normal;
             sweep.point = meshSweep.point;
             sweep.collider = meshSweep.collider;
+        } else if (sweep.hasHit()) {
+            // The convex cast reports its point on the shapes' inner cores, inside the ground's
+            // collision margin; the swept sphere touches one radius from its centre along the normal.
+            sweep.point = from.lerp(to, sweep.m_closestHitFraction) - sweep.normal * radius;
         }
         w.grounded_ = sweep.hasHit();
         w.hit_ = {};

@@ -63,6 +63,24 @@ TEST_F(WheelVehicle, SettlesToTheCompressionSpringAndLoadPredictAndHoldsStill) {
     EXPECT_LT(glm::length(body->position() - before), 0.001f);
 }
 
+TEST_F(WheelVehicle, ContactPointIsOnTheGroundRightBelowTheWheel) {
+    // Flat and tilted boxes: the point lies on the top face, not inside the box's collision margin
+    // (marks laid there would be buried).
+    for (float tilt : {0.0f, 10.0f}) {
+        SCOPED_TRACE(tilt);
+        load(json::array({tilt, 0, 0}), json::array({0, 0.6, 0}), json::array({tilt, 0, 0}));
+        ctx.stepSeconds(1);
+        const Vec3 top = math::fromEuler({tilt, 0, 0}) * Vec3(0, 1, 0);
+        for (WheelCollider* w : wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(w->getGroundHit(hit));
+            EXPECT_NEAR(glm::dot(hit.point, top), 0, 0.01f);
+            EXPECT_GT(glm::dot(hit.point, top), -0.001f) << "not below the surface";
+            EXPECT_LT(glm::length(hit.normal - top), 1e-3f);
+        }
+    }
+}
+
 TEST_F(WheelVehicle, MotorDrivesWithRpmMatchingGroundSpeedAndBrakeStopsIt) {
     load();
     ctx.stepSeconds(3);
