@@ -87,29 +87,25 @@ TEST(ChargenData, TheRigNamesSkeletonJointsAndWeighsLikeAPerson) {
     EXPECT_LE(mass, 90.0);
 }
 
-struct GraphCase {
-    const char* graph;
-    const char* model;
-};
+namespace {
 
-class Graphs : public ::testing::TestWithParam<GraphCase> {};
-
-TEST_P(Graphs, NameOnlyClipsStatesAndParametersThatExist) {
-    const tinygltf::Model m = model(GetParam().model);
+// Checks one graph against the model it animates.
+void checkGraph(const fs::path& file, const tinygltf::Model& m) {
+    SCOPED_TRACE(file.filename().string());
     std::set<std::string> modelClips;
     for (const tinygltf::Animation& a : m.animations) modelClips.insert(a.name);
     const auto skeleton = skeletonOf(m);
-    const json g = readJson(kCharacters / GetParam().graph);
+    const json g = readJson(file);
 
     std::set<std::string> declared;
     for (const json& p : g["parameters"]) {
         const std::string type = p["type"];
-        EXPECT_TRUE(type == "float" || type == "bool" || type == "trigger" || type == "int") << type;
-        declared.insert(p["name"].get<std::string>());
+        EXPECT_TRUE(type == "float" || type == "bool" || type == "trigger") << type;
+        EXPECT_TRUE(declared.insert(p["name"].get<std::string>()).second) << "declared twice";
     }
     std::set<std::string> states, clips, read;
     for (const json& s : g["states"]) {
-        states.insert(s["name"].get<std::string>());
+        EXPECT_TRUE(states.insert(s["name"].get<std::string>()).second) << "two states named " << s["name"];
         EXPECT_NE(s.contains("clip"), s.contains("blend")) << s["name"] << " has one clip or one blend";
         collect(s, clips, read);
     }
@@ -123,7 +119,7 @@ TEST_P(Graphs, NameOnlyClipsStatesAndParametersThatExist) {
     }
     for (const std::string& p : read) EXPECT_TRUE(declared.count(p)) << "undeclared parameter " << p;
     // Each IK chain runs down the skeleton: upper, its child, the end.
-    ASSERT_TRUE(g.contains("ik"));
+    if (!g.contains("ik")) return;
     for (const auto& [goal, chain] : g["ik"].items()) {
         SCOPED_TRACE(goal);
         ASSERT_EQ(chain.size(), 3u);
@@ -132,11 +128,34 @@ TEST_P(Graphs, NameOnlyClipsStatesAndParametersThatExist) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, Graphs,
-                         ::testing::Values(GraphCase{"Rider.anim.json", "Rider.glb"},
-                                           GraphCase{"Pedestrian.anim.json", "Pedestrian1.glb"},
-                                           GraphCase{"Pedestrian.anim.json", "Pedestrian4.glb"}),
-                         [](const auto& info) { return std::string(fs::path(info.param.model).stem()); });
+}  // namespace
+
+// Every graph under the characters (the game's and the showcase's) fits the models it is for: the
+// rider's graphs the rider, the others every pedestrian look.
+TEST(ChargenData, EveryGraphNamesOnlyClipsStatesAndParametersThatExist) {
+    const tinygltf::Model rider = model("Rider.glb");
+    std::vector<tinygltf::Model> pedestrians;
+    for (const char* file : {"Pedestrian1.glb", "Pedestrian2.glb", "Pedestrian3.glb", "Pedestrian4.glb"})
+        pedestrians.push_back(model(file));
+    int graphs = 0;
+    for (const auto& e : fs::recursive_directory_iterator(kCharacters)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 10 || name.substr(name.size() - 10) != ".anim.json") continue;
+        ++graphs;
+        if (name.rfind("Rider", 0) == 0)
+            checkGraph(e.path(), rider);
+        else
+            for (const tinygltf::Model& m : pedestrians) checkGraph(e.path(), m);
+    }
+    EXPECT_GE(graphs, 2) << "the rider's and the pedestrians' graphs";
+    const json pedestrian = readJson(kCharacters / "Pedestrian.anim.json");
+    std::set<std::string> names;
+    for (const json& p : pedestrian["parameters"]) names.insert(p["name"].get<std::string>());
+    EXPECT_EQ(names, std::set<std::string>({"Forward", "Turn", "Crouch", "OnGround", "Jump", "JumpLeg"}));
+    const json riderGraph = readJson(kCharacters / "Rider.anim.json");
+    EXPECT_EQ(riderGraph["ik"].size(), 4u);
+    EXPECT_EQ(pedestrian["ik"].size(), 4u);
+}
 
 // Every pedestrian look has the same clips, so any of them can use the one graph.
 TEST(ChargenData, EveryPedestrianHasTheSameClips) {

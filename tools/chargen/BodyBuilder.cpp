@@ -140,13 +140,11 @@ private:
         style.power = 2.4f;
         style.capLength = 0.6f;
         const float chestTop = cy + 0.11f * h_;
-        if (look_.legs == Look::Legs::Suit) {  // leather panels: a white stripe across the chest
-            const Color stripe = look_.accent, dark = look_.bottom;
-            const float band = 0.05f * h_;
+        if (look_.legs == Look::Legs::Suit) {  // leathers: a white band over the shoulders and chest
+            const Color stripe = look_.accent;
+            const float band = 0.06f * h_;
             style.hook = [=](SweepVertex& v) {
-                const float y = v.position.y;
-                if (y > chestTop - band && y < chestTop + 0.005f) v.color = stripe;
-                if (std::abs(v.position.x) > 0.13f * w && y < chestTop - band) v.color = dark;
+                if (v.position.y > chestTop - band && v.position.y < chestTop + 0.01f) v.color = stripe;
             };
         }
         mesh_.sweep(sections, style);
@@ -164,6 +162,8 @@ private:
             {top, r * 0.95f, r, look_.skin, Influence::one(kHead)},
         };
         if (!collar) s[1].color = look_.skin;
+        if (look_.headWear == Look::HeadWear::Helmet)
+            for (Section& sec : s) sec.color = look_.bottom;
         SweepStyle style;
         style.segments = 12;
         mesh_.sweep(s, style);
@@ -173,7 +173,8 @@ private:
         const float sx = static_cast<float>(side);  // -1 left, +1 right
         const int first = side < 0 ? kShoulderL : kShoulderR;
         Chain c;
-        c.point = {j_.at[first] + Vec3(sx * 0.02f * w_, -0.02f * h_, -0.005f), j_.at[first + 1],
+        // The skin's top runs a little below the joints so the shoulder slopes into the arm.
+        c.point = {j_.at[first] + Vec3(sx * 0.02f * w_, -0.05f * h_, -0.005f), j_.at[first + 1] - Vec3(0, 0.025f * h_, 0),
                    j_.at[first + 2], j_.at[first + 3]};
         c.joint = {first, first + 1, first + 2, first + 3};
         c.blendAt = {0.75f, 2.0f, 3.0f};
@@ -265,13 +266,11 @@ private:
         SweepStyle style;
         style.segments = 14;
         style.capEnd = true;
-        if (look_.legs == Look::Legs::Suit) {  // knee sliders and a stripe down the outside
-            const Color stripe = look_.accent, top = look_.top;
-            const float sx = static_cast<float>(side);
+        if (look_.legs == Look::Legs::Suit) {  // knee sliders
+            const Color slider = look_.accent, boot = look_.shoes;
             style.hook = [=](SweepVertex& v) {
-                if (v.radial.x * sx > 0.8f && v.along < 0.7f) v.color = top;
-                if (v.radial.x * sx > 0.5f && v.radial.z > 0.3f && std::abs(v.along - 0.55f) < 0.05f)
-                    v.color = stripe;
+                if (v.color.r == boot.r && v.color.g == boot.g && v.color.b == boot.b) return;  // boots stay plain
+                if (v.radial.z > 0.55f && std::abs(v.along - 0.6f) < 0.05f) v.color = slider;
             };
         }
         mesh_.sweep(s, style);
@@ -318,12 +317,14 @@ private:
     // A coat's or a skirt's lower part: a cone from the waist to the hem, following the thighs.
     void hem() {
         const float hy = hipsY(), knee = j_.at[kLowerLegL].y;
-        const float top = hy + 0.04f * h_, bottom = knee + look_.hemEnd * h_ + (look_.hemEnd < 0 ? -0.0f : 0.0f);
+        const float top = hy + 0.04f * h_, bottom = knee + look_.hemEnd * h_;
         const float hw = w_ * look_.hips, g = look_.body.girth * h_;
         const bool skirt = look_.legs == Look::Legs::Skirt;
         const float flare = skirt ? 1.25f : 1.12f;
         std::vector<Section> s;
         const int steps = 6;
+        // The top ring tucks inside the torso, so no gap shows at the waist.
+        s.push_back({Vec3(0, top + 0.05f * h_, 0.0f), 0.13f * w_, 0.095f * g, look_.hem, Influence::one(kHips)});
         for (int i = 0; i <= steps; ++i) {
             const float t = static_cast<float>(i) / steps;
             Section sec;
@@ -343,7 +344,7 @@ private:
         const bool coat = !skirt;
         const Color edge = shade(look_.hem, 0.75f);
         style.hook = [=](SweepVertex& v) {
-            const float t = (top - v.position.y) / len;
+            const float t = std::max(0.0f, (top - v.position.y) / len);
             // The cloth follows the thigh on its side, more towards the hem.
             const float share = 0.85f * smooth01(0.0f, 1.0f, t);
             const float right = 0.5f + 0.5f * std::clamp(v.position.x / 0.09f, -1.0f, 1.0f);
@@ -452,7 +453,7 @@ private:
 
     void helmetOn(const Vec3& centre, const Vec3& radii, const Influence& inf) {
         const Color shell = look_.headWearColor, trim = look_.headWearTrim;
-        const Vec3 hr = Vec3(radii.x + 0.05f, radii.y + 0.035f, radii.z + 0.045f);
+        const Vec3 hr = Vec3(radii.x + 0.042f, radii.y + 0.03f, radii.z + 0.04f);
         const Vec3 c = centre + Vec3(0, -0.005f, 0.0f);
         mesh_.ellipsoid(c, Vec3(0, 1, 0), Vec3(1, 0, 0), hr, shell, inf, 14, 20, [=](SweepVertex& v) {
             const Vec3 d = v.radial;
@@ -461,8 +462,8 @@ private:
             if (d.y < -0.3f && d.z > 0.3f) v.position.z += 0.01f;  // chin bar
         });
         // The dark visor in front of the eyes.
-        mesh_.ellipsoid(c + Vec3(0, 0.012f, hr.z - 0.045f), Vec3(0, 1, 0), Vec3(1, 0, 0),
-                        Vec3(hr.x * 0.8f, 0.045f, 0.065f), Color{0.05f, 0.06f, 0.08f, 1}, inf, 6, 16);
+        mesh_.ellipsoid(c + Vec3(0, 0.012f, 0.045f), Vec3(0, 1, 0), Vec3(1, 0, 0),
+                        Vec3(hr.x * 0.9f, 0.045f, hr.z - 0.015f), Color{0.05f, 0.06f, 0.08f, 1}, inf, 6, 20);
     }
 
     const Look& look_;

@@ -89,7 +89,8 @@ GltfModel buildCharacter(const CharacterLook& look) {
     model.skins.push_back(skin);
     model.roots = {0};
 
-    const std::vector<PoseClip> clips = look.rider ? riderClips(skeleton) : pedestrianClips(skeleton);
+    const float armsOut = (look.hemEnd < 0 ? 5.0f : 0.0f) + (look.body.girth - 1.0f) * 12.0f;
+    const std::vector<PoseClip> clips = look.rider ? riderClips(skeleton) : pedestrianClips(skeleton, armsOut);
     for (const PoseClip& clip : clips) {
         GltfAnimation anim;
         anim.name = clip.name;

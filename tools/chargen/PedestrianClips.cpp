@@ -32,7 +32,7 @@ struct Gait {
 };
 
 // Arms hanging from the A-pose to the sides of the body.
-void hangArms(Pose& pose, float swingL, float swingR, float elbowL, float elbowR, float out = 0) {
+void hangArms(Pose& pose, float swingL, float swingR, float elbowL, float elbowR, float out) {
     pose.rotation[kUpperArmL] = rotX(swingL) * rotZ(7.0f - out);
     pose.rotation[kUpperArmR] = rotX(swingR) * rotZ(-7.0f + out);
     pose.rotation[kLowerArmL] = rotX(-elbowL);
@@ -59,7 +59,7 @@ void levelHead(Pose& pose, float yaw, float pitch = 0) {
     setWorldRotation(pose, kHead, want);
 }
 
-Pose gaitPose(const Skeleton21& k, const Gait& g, float time) {
+Pose gaitPose(const Skeleton21& k, const Gait& g, float time, float armsOut) {
     const float p = wrap01(time / g.period);
     const float ankle = k.ankleHeight();
     const Vec3 standing = k.offset[kHips];
@@ -77,7 +77,7 @@ Pose gaitPose(const Skeleton21& k, const Gait& g, float time) {
     const float cl = std::cos(kTau * p);  // +1: left leg forward, left arm back
     const float forwardL = 0.5f - 0.5f * cl, forwardR = 0.5f + 0.5f * cl;
     hangArms(pose, g.armForward + g.armSwing * cl, g.armForward - g.armSwing * cl,
-             g.elbow + g.elbowSwing * forwardL, g.elbow + g.elbowSwing * forwardR, std::abs(g.turn) * 4.0f);
+             g.elbow + g.elbowSwing * forwardL, g.elbow + g.elbowSwing * forwardR, armsOut + std::abs(g.turn) * 4.0f);
 
     const float yaw = g.turn * 8.0f;
     for (int side : {-1, 1}) {
@@ -105,7 +105,7 @@ Pose gaitPose(const Skeleton21& k, const Gait& g, float time) {
     return pose;
 }
 
-Pose idlePose(const Skeleton21& k, float t, float crouch) {
+Pose idlePose(const Skeleton21& k, float t, float crouch, float armsOut) {
     const float breath = std::sin(kTau * t / 4.0f * 1.0f * 2.0f);  // two breaths per loop
     const float shift = std::sin(kTau * t / 4.0f);                   // weight from leg to leg
     const float ankle = k.ankleHeight();
@@ -117,7 +117,7 @@ Pose idlePose(const Skeleton21& k, float t, float crouch) {
     pose.rotation[kChest] = rotX(lean * 0.25f - 1.6f * breath) * rotZ(-0.6f * shift);
     const float armFwd = -22.0f * crouch;
     hangArms(pose, armFwd + 1.5f * breath, armFwd - 1.5f * breath, 10.0f + 25.0f * crouch + 1.5f * breath,
-             10.0f + 25.0f * crouch - 1.5f * breath, -4.0f * crouch);
+             10.0f + 25.0f * crouch - 1.5f * breath, armsOut - 4.0f * crouch);
     for (int side : {-1, 1}) {
         const float x = (k.offset[kUpperLegR].x + 0.02f + 0.04f * crouch) * side;
         const float z = crouch > 0 ? (side < 0 ? 0.1f : -0.06f) : (side < 0 ? 0.03f : -0.02f);
@@ -129,7 +129,7 @@ Pose idlePose(const Skeleton21& k, float t, float crouch) {
 }
 
 // Rising from a take-off into a tuck, arms thrown up.
-Pose jumpPose(const Skeleton21& k, float t) {
+Pose jumpPose(const Skeleton21& k, float t, float armsOut) {
     const float s = ease(std::clamp(t / 0.5f, 0.0f, 1.0f));
     const float ankle = k.ankleHeight();
     Pose pose;
@@ -137,7 +137,7 @@ Pose jumpPose(const Skeleton21& k, float t) {
     pose.rotation[kHips] = rotX(6.0f * s);
     pose.rotation[kSpine] = rotX(-4.0f + 8.0f * s);
     pose.rotation[kChest] = rotX(-3.0f + 6.0f * s);
-    hangArms(pose, -70.0f + 25.0f * s, -70.0f + 25.0f * s, 20.0f + 25.0f * s, 20.0f + 25.0f * s, 10.0f);
+    hangArms(pose, -70.0f + 25.0f * s, -70.0f + 25.0f * s, 20.0f + 25.0f * s, 20.0f + 25.0f * s, 10.0f + armsOut);
     for (int side : {-1, 1}) {
         const float x = (k.offset[kUpperLegR].x + 0.01f) * side;
         const Vec3 from(x, ankle - 0.04f, side < 0 ? -0.02f : 0.04f);
@@ -173,15 +173,15 @@ Pose fallPose(const Skeleton21& k, float t) {
 
 }  // namespace
 
-std::vector<PoseClip> pedestrianClips(const Skeleton21& k) {
+std::vector<PoseClip> pedestrianClips(const Skeleton21& k, float armsOut) {
     const float h = k.offset[kHips].y / 0.95f;  // the look's height against the average
     std::vector<PoseClip> clips;
-    clips.push_back(keyClip("Idle", 4.0f, 16, true, [&](float t) { return idlePose(k, t, 0); }));
+    clips.push_back(keyClip("Idle", 4.0f, 16, true, [&](float t) { return idlePose(k, t, 0, armsOut); }));
 
     Gait walk;  // about 1.4 m/s: two steps a second
     walk.stride = 0.3f * h;
     walk.bob = 0.035f * h;
-    clips.push_back(keyClip("Walk", walk.period, 12, true, [&](float t) { return gaitPose(k, walk, t); }));
+    clips.push_back(keyClip("Walk", walk.period, 12, true, [&](float t) { return gaitPose(k, walk, t, armsOut); }));
 
     Gait run;
     run.period = 0.68f;
@@ -196,17 +196,17 @@ std::vector<PoseClip> pedestrianClips(const Skeleton21& k) {
     run.armForward = -8.0f;
     run.elbow = 75.0f;
     run.elbowSwing = 20.0f;
-    clips.push_back(keyClip("Run", run.period, 10, true, [&](float t) { return gaitPose(k, run, t); }));
+    clips.push_back(keyClip("Run", run.period, 10, true, [&](float t) { return gaitPose(k, run, t, armsOut); }));
 
     for (const auto& [name, turn] : {std::pair{"TurnLeft", -1.0f}, std::pair{"TurnRight", 1.0f}}) {
         Gait g = walk;
         g.turn = turn;
         g.stride = 0.26f * h;
         g.stanceWidth = 0.02f;
-        clips.push_back(keyClip(name, g.period, 12, true, [&](float t) { return gaitPose(k, g, t); }));
+        clips.push_back(keyClip(name, g.period, 12, true, [&](float t) { return gaitPose(k, g, t, armsOut); }));
     }
 
-    clips.push_back(keyClip("CrouchIdle", 4.0f, 16, true, [&](float t) { return idlePose(k, t, 1); }));
+    clips.push_back(keyClip("CrouchIdle", 4.0f, 16, true, [&](float t) { return idlePose(k, t, 1, armsOut); }));
     Gait crouch;
     crouch.period = 1.2f;
     crouch.stride = 0.22f * h;
@@ -220,9 +220,9 @@ std::vector<PoseClip> pedestrianClips(const Skeleton21& k) {
     crouch.armForward = -25.0f;
     crouch.elbow = 35.0f;
     crouch.stanceWidth = 0.04f;
-    clips.push_back(keyClip("CrouchWalk", crouch.period, 12, true, [&](float t) { return gaitPose(k, crouch, t); }));
+    clips.push_back(keyClip("CrouchWalk", crouch.period, 12, true, [&](float t) { return gaitPose(k, crouch, t, armsOut); }));
 
-    clips.push_back(keyClip("Jump", 0.5f, 5, false, [&](float t) { return jumpPose(k, t); }));
+    clips.push_back(keyClip("Jump", 0.5f, 5, false, [&](float t) { return jumpPose(k, t, armsOut); }));
     clips.push_back(keyClip("Fall", 1.0f, 8, false, [&](float t) { return fallPose(k, t); }));
     return clips;
 }

@@ -10,12 +10,12 @@ namespace {
 constexpr float kTau = 6.2831853f;
 
 // The bike's touch points seen from the seat point (metres; x right, y up, z forward).
-const Vec3 kGrip{0.3f, 0.12f, 0.72f};
-const Vec3 kPeg{0.17f, -0.4f, -0.04f};
+const Vec3 kGrip{0.3f, 0.1f, 0.64f};
+const Vec3 kPeg{0.17f, -0.29f, -0.02f};
 
 // How the rider sits: the back's forward lean, the sideways hang into a turn, where the feet go.
 struct Seat {
-    float lean = 40.0f;      // degrees the back leans forward
+    float lean = 50.0f;      // degrees the back leans forward
     float roll = 0.0f;       // degrees towards the rider's right (+) or left (-)
     float slide = 0.0f;      // hips slid across the seat, metres (+ right)
     float rise = 0.0f;       // hips lifted off the seat
@@ -79,8 +79,8 @@ std::vector<PoseClip> riderClips(const Skeleton21& k) {
         s.headPitch = -12.0f;
         s.kneeOut = 0.02f;
         s.elbowOut = 0.15f;
-        s.footL = Vec3(-0.15f, -0.36f, -0.12f);
-        s.footR = Vec3(0.15f, -0.36f, -0.12f);
+        s.footL = Vec3(-0.15f, -0.27f, -0.08f);
+        s.footR = Vec3(0.15f, -0.27f, -0.08f);
         s.footPitch = 32.0f;
         s.slide = 0;
         s.rise = -0.01f;
@@ -89,7 +89,7 @@ std::vector<PoseClip> riderClips(const Skeleton21& k) {
     for (const auto& [name, right] : {std::pair{"LeanLeft", -1.0f}, std::pair{"LeanRight", 1.0f}}) {
         clips.push_back(keyClip(name, 2.0f, 8, true, [&, r = right](float t) {
             Seat s;  // hanging off into the turn, the inside knee out
-            s.lean = 46.0f + 1.0f * std::sin(kTau * t / 2.0f);
+            s.lean = 54.0f + 1.0f * std::sin(kTau * t / 2.0f);
             s.roll = 22.0f * r;
             s.slide = 0.07f * r;
             s.headPitch = 4.0f;
@@ -103,10 +103,10 @@ std::vector<PoseClip> riderClips(const Skeleton21& k) {
     clips.push_back(keyClip("Airborne", 1.0f, 6, true, [&](float t) {
         Seat s;  // off the seat, knees drawn up, arms braced straight
         const float w = std::sin(kTau * t);
-        s.lean = 28.0f + 2.0f * w;
+        s.lean = 36.0f + 2.0f * w;
         s.rise = 0.05f;
-        s.footL = Vec3(-0.19f, -0.28f + 0.01f * w, 0.06f);
-        s.footR = Vec3(0.19f, -0.28f - 0.01f * w, 0.06f);
+        s.footL = Vec3(-0.19f, -0.22f + 0.01f * w, 0.03f);
+        s.footR = Vec3(0.19f, -0.22f - 0.01f * w, 0.03f);
         s.kneeOut = 0.3f;
         s.elbowOut = 0.9f;
         s.headPitch = 14.0f;
