@@ -21,7 +21,8 @@ inline bool loadGlb(const std::filesystem::path& file, tinygltf::Model& model, s
 inline bool parseGlb(const std::vector<unsigned char>& bytes, tinygltf::Model& model, std::string& error) {
     tinygltf::TinyGLTF loader;
     std::string warning;
-    return loader.LoadBinaryFromMemory(&model, &error, &warning, bytes.data(), static_cast<unsigned>(bytes.size()));
+    return loader.LoadBinaryFromMemory(&model, &error, &warning, bytes.data(),
+                                       static_cast<unsigned>(bytes.size()));
 }
 
 // Every component of an accessor as double, element after element.
@@ -37,26 +38,29 @@ inline std::vector<double> readAccessor(const tinygltf::Model& m, int index) {
         for (int c = 0; c < comps; ++c) {
             const unsigned char* p = base + i * stride + c * size;
             switch (a.componentType) {
-            case TINYGLTF_COMPONENT_TYPE_FLOAT: {
-                float f;
-                std::memcpy(&f, p, 4);
-                out.push_back(f);
-                break;
-            }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-                std::uint16_t s;
-                std::memcpy(&s, p, 2);
-                out.push_back(s);
-                break;
-            }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: out.push_back(*p); break;
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
-                std::uint32_t u;
-                std::memcpy(&u, p, 4);
-                out.push_back(u);
-                break;
-            }
-            default: out.push_back(0);
+                case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+                    float f;
+                    std::memcpy(&f, p, 4);
+                    out.push_back(f);
+                    break;
+                }
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                    std::uint16_t s;
+                    std::memcpy(&s, p, 2);
+                    out.push_back(s);
+                    break;
+                }
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    out.push_back(*p);
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+                    std::uint32_t u;
+                    std::memcpy(&u, p, 4);
+                    out.push_back(u);
+                    break;
+                }
+                default:
+                    out.push_back(0);
             }
         }
     return out;

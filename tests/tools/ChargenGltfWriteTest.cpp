@@ -163,15 +163,24 @@ TEST(ChargenGltfWrite, RefusesModelsThatWouldMakeABrokenFile) {
              m.meshes[0].primitives[0].weights.pop_back();
          }},
         {"a child out of range", [](GltfModel& m) { m.nodes[3].children = {9}; }},
-        {"a node below two parents", [](GltfModel& m) { m.nodes[0].children = {2, 1, 3}; }},
+        {"a node below two parents",
+         [](GltfModel& m) {
+             m.nodes[0].children = {2, 1, 3};
+         }},
         {"a cycle", [](GltfModel& m) { m.nodes[3].children = {2}; }},
         {"a node naming a missing skin", [](GltfModel& m) { m.nodes[1].skin = 1; }},
         {"a skin joint out of range", [](GltfModel& m) { m.skins[0].joints[1] = 4; }},
         {"fewer matrices than joints", [](GltfModel& m) { m.skins[0].inverseBindMatrices.pop_back(); }},
         {"a channel without a node", [](GltfModel& m) { m.animations[0].channels[0].node = 7; }},
-        {"key times falling", [](GltfModel& m) { m.animations[0].channels[0].times = {0, 1, 0.5f}; }},
+        {"key times falling",
+         [](GltfModel& m) {
+             m.animations[0].channels[0].times = {0, 1, 0.5f};
+         }},
         {"keys without values", [](GltfModel& m) { m.animations[0].channels[1].values.pop_back(); }},
-        {"a root that is a child", [](GltfModel& m) { m.roots = {0, 3}; }},
+        {"a root that is a child",
+         [](GltfModel& m) {
+             m.roots = {0, 3};
+         }},
         {"a skin without the node tree",
          [](GltfModel& m) {
              m.nodes.clear();

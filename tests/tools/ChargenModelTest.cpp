@@ -47,11 +47,13 @@ const std::vector<std::pair<std::string, std::string>> kSkeleton = {
     {"Toes.R", "Foot.R"},
 };
 
-const std::vector<std::string> kPedestrianClips = {"Idle",       "Walk",       "Run",  "TurnLeft", "TurnRight",
-                                                   "CrouchIdle", "CrouchWalk", "Jump", "Fall"};
-const std::vector<std::string> kRiderClips = {"Ride", "RideFast", "LeanLeft", "LeanRight", "Airborne", "Reverse"};
+const std::vector<std::string> kPedestrianClips = {
+    "Idle", "Walk", "Run", "TurnLeft", "TurnRight", "CrouchIdle", "CrouchWalk", "Jump", "Fall"};
+const std::vector<std::string> kRiderClips = {"Ride",      "RideFast", "LeanLeft",
+                                              "LeanRight", "Airborne", "Reverse"};
 const std::set<std::string> kHeld = {"Jump", "Fall"};
-const std::set<std::string> kInPlace = {"Walk", "Run", "TurnLeft", "TurnRight", "CrouchWalk", "Idle", "CrouchIdle"};
+const std::set<std::string> kInPlace = {"Walk",       "Run",  "TurnLeft",  "TurnRight",
+                                        "CrouchWalk", "Idle", "CrouchIdle"};
 
 struct Character {
     const char* file;
@@ -86,7 +88,8 @@ std::vector<NodePose> restOf(const tinygltf::Model& m) {
     for (std::size_t i = 0; i < m.nodes.size(); ++i) {
         const tinygltf::Node& n = m.nodes[i];
         if (n.translation.size() == 3) out[i].t = Vec3(n.translation[0], n.translation[1], n.translation[2]);
-        if (n.rotation.size() == 4) out[i].r = Quat(n.rotation[3], n.rotation[0], n.rotation[1], n.rotation[2]);
+        if (n.rotation.size() == 4)
+            out[i].r = Quat(n.rotation[3], n.rotation[0], n.rotation[1], n.rotation[2]);
     }
     return out;
 }
@@ -164,7 +167,8 @@ TEST_P(CharacterFiles, CarryTheSharedSkeletonWithParentsBeforeChildren) {
 TEST_P(CharacterFiles, BindsEveryVertexToAtMostFourJointsWithWholeWeights) {
     const tinygltf::Model& m = model;
     const tinygltf::Primitive& p = m.meshes.at(0).primitives.at(0);
-    ASSERT_TRUE(p.attributes.count("JOINTS_0") && p.attributes.count("WEIGHTS_0") && p.attributes.count("COLOR_0"));
+    ASSERT_TRUE(p.attributes.count("JOINTS_0") && p.attributes.count("WEIGHTS_0") &&
+                p.attributes.count("COLOR_0"));
     const std::vector<double> joints = readAccessor(m, p.attributes.at("JOINTS_0"));
     const std::vector<double> weights = readAccessor(m, p.attributes.at("WEIGHTS_0"));
     const std::size_t vertices = m.accessors[p.attributes.at("POSITION")].count;
@@ -237,10 +241,12 @@ TEST_P(CharacterFiles, HaveEveryClipLoopingCleanlyAndInPlace) {
             EXPECT_EQ(times.front(), 0.0);
             const std::size_t comps = values.size() / times.size();
             if (ch.target_path == "rotation") rotated.insert(ch.target_node);
-            if (!kHeld.count(name))
+            if (!kHeld.count(name)) {
                 for (std::size_t c = 0; c < comps; ++c)
                     EXPECT_EQ(values[c], values[values.size() - comps + c])
-                        << m.nodes[ch.target_node].name << " " << ch.target_path << ": first and last keys differ";
+                        << m.nodes[ch.target_node].name << " " << ch.target_path
+                        << ": first and last keys differ";
+            }
             if (ch.target_node == hips && ch.target_path == "translation" && kInPlace.count(name))
                 for (std::size_t k = 0; k < times.size(); ++k) {
                     EXPECT_NEAR(values[k * 3], bindHips.x, 1e-5) << "the hips travel";
@@ -253,8 +259,9 @@ TEST_P(CharacterFiles, HaveEveryClipLoopingCleanlyAndInPlace) {
 
 // The pedestrians' feet carry them: while walking or running some foot is always near the ground and
 // none sinks into it; the arms swing against the legs.
-TEST_P(CharacterFiles, WalkOnTheGroundWithArmsAgainstLegs) {
-    if (GetParam().rider) GTEST_SKIP() << "the rider sits";
+class PedestrianFiles : public CharacterFiles {};
+
+TEST_P(PedestrianFiles, WalkOnTheGroundWithArmsAgainstLegs) {
     const tinygltf::Model& m = model;
     const int footL = nodeNamed(m, "Foot.L"), footR = nodeNamed(m, "Foot.R");
     const int handL = nodeNamed(m, "Hand.L"), handR = nodeNamed(m, "Hand.R");
@@ -268,7 +275,9 @@ TEST_P(CharacterFiles, WalkOnTheGroundWithArmsAgainstLegs) {
             const Vec3 l(world[footL][3]), r(world[footR][3]);
             const float lowest = std::min(l.y, r.y);
             EXPECT_GT(lowest, 0.04f) << "an ankle in the ground at key " << k;
-            if (a.name != "Run") EXPECT_LT(lowest, 0.11f) << "both feet off the ground at key " << k;
+            if (a.name != "Run") {
+                EXPECT_LT(lowest, 0.11f) << "both feet off the ground at key " << k;
+            }
             const float legs = l.z - r.z, arms = Vec3(world[handL][3]).z - Vec3(world[handR][3]).z;
             if (std::abs(legs) > 0.1f) {
                 ++swings;
@@ -282,8 +291,10 @@ TEST_P(CharacterFiles, WalkOnTheGroundWithArmsAgainstLegs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, CharacterFiles, ::testing::ValuesIn(kCharacters),
-                         [](const auto& info) { return std::string(fs::path(info.param.file).stem()); });
+const auto kFileName = [](const auto& info) { return std::string(fs::path(info.param.file).stem()); };
+INSTANTIATE_TEST_SUITE_P(Generated, CharacterFiles, ::testing::ValuesIn(kCharacters), kFileName);
+INSTANTIATE_TEST_SUITE_P(Generated, PedestrianFiles,
+                         ::testing::ValuesIn(kCharacters + 1, std::end(kCharacters)), kFileName);
 
 TEST(Chargen, WritesTheSameBytesEveryRun) {
     TempDir dir;
@@ -292,7 +303,8 @@ TEST(Chargen, WritesTheSameBytesEveryRun) {
     for (const Character& c : kCharacters) {
         SCOPED_TRACE(c.file);
         std::ifstream a(dir.path() / c.file, std::ios::binary), b(kBuilt / c.file, std::ios::binary);
-        const std::string made{std::istreambuf_iterator<char>(a), {}}, built{std::istreambuf_iterator<char>(b), {}};
+        const std::string made{std::istreambuf_iterator<char>(a), {}},
+            built{std::istreambuf_iterator<char>(b), {}};
         EXPECT_FALSE(made.empty());
         EXPECT_TRUE(made == built);
     }

@@ -123,11 +123,12 @@ private:
              Influence::mix(kHips, kSpine, 0.6f)},
             {waist + 0.012f * h_, 0.143f * w, 0.104f * g + belly, 0.006f + belly * 0.5f, top,
              Influence::mix(kHips, kSpine, 0.75f)},
-            {sy + 0.11f * h_, 0.148f * w, 0.108f * g + belly * 0.7f + look_.bust * 0.3f, 0.008f + belly * 0.3f,
-             top, Influence::mix(kSpine, kChest, 0.5f)},
+            {sy + 0.11f * h_, 0.148f * w, 0.108f * g + belly * 0.7f + look_.bust * 0.3f,
+             0.008f + belly * 0.3f, top, Influence::mix(kSpine, kChest, 0.5f)},
             {cy + 0.04f * h_, 0.165f * w, 0.115f * g + look_.bust, 0.012f + look_.bust * 0.5f, top,
              Influence::one(kChest)},
-            {cy + 0.11f * h_, 0.175f * w, 0.112f * g + look_.bust * 0.6f, 0.006f, top, Influence::one(kChest)},
+            {cy + 0.11f * h_, 0.175f * w, 0.112f * g + look_.bust * 0.6f, 0.006f, top,
+             Influence::one(kChest)},
             {shy - 0.01f * h_, 0.172f * w, 0.098f * g, -0.004f, top, Influence::one(kChest)},
             {shy + 0.015f * h_, 0.158f * w, 0.088f * g, -0.008f, top, Influence::one(kChest)},
             {shy + 0.035f * h_, 0.118f * w, 0.076f * g, -0.01f, top, Influence::one(kChest)},
@@ -151,13 +152,15 @@ private:
     }
 
     void neck() {
-        const Vec3 base = j_.at[kNeck] + Vec3(0, -0.07f * h_, -0.01f), top = j_.at[kHead] + Vec3(0, 0.05f * h_, 0);
+        const Vec3 base = j_.at[kNeck] + Vec3(0, -0.07f * h_, -0.01f),
+                   top = j_.at[kHead] + Vec3(0, 0.05f * h_, 0);
         const float r = 0.052f * w_;
         const bool collar = look_.headWear == Look::HeadWear::Helmet || look_.hemEnd < 0;
         const Color low = collar ? look_.top : look_.skin;
         std::vector<Section> s = {
             {base, r * 1.15f, r * 1.1f, low, Influence::mix(kChest, kNeck, 0.3f)},
-            {(base + top) * 0.5f + Vec3(0, -0.02f, 0), r, r, collar ? look_.top : look_.skin, Influence::one(kNeck)},
+            {(base + top) * 0.5f + Vec3(0, -0.02f, 0), r, r, collar ? look_.top : look_.skin,
+             Influence::one(kNeck)},
             {(base + top) * 0.5f + Vec3(0, 0.01f, 0), r, r, look_.skin, Influence::mix(kNeck, kHead, 0.3f)},
             {top, r * 0.95f, r, look_.skin, Influence::one(kHead)},
         };
@@ -174,8 +177,8 @@ private:
         const int first = side < 0 ? kShoulderL : kShoulderR;
         Chain c;
         // The skin's top runs a little below the joints so the shoulder slopes into the arm.
-        c.point = {j_.at[first] + Vec3(sx * 0.02f * w_, -0.05f * h_, -0.005f), j_.at[first + 1] - Vec3(0, 0.025f * h_, 0),
-                   j_.at[first + 2], j_.at[first + 3]};
+        c.point = {j_.at[first] + Vec3(sx * 0.02f * w_, -0.05f * h_, -0.005f),
+                   j_.at[first + 1] - Vec3(0, 0.025f * h_, 0), j_.at[first + 2], j_.at[first + 3]};
         c.joint = {first, first + 1, first + 2, first + 3};
         c.blendAt = {0.75f, 2.0f, 3.0f};
         c.blendWidth = {0.55f, 0.22f, 0.1f};
@@ -184,9 +187,8 @@ private:
         const std::vector<Vec2> radii = {{0.0f, 0.052f * r}, {1.0f, 0.056f * r}, {1.3f, 0.05f * r},
                                          {1.7f, 0.043f * r}, {2.0f, 0.038f * r}, {2.3f, 0.04f * r},
                                          {2.6f, 0.036f * r}, {2.97f, 0.027f * r}};
-        const std::vector<float> u =
-            samplesWithEdges({0.0f, 0.5f, 1.0f, 1.3f, 1.6f, 1.85f, 2.0f, 2.15f, 2.4f, 2.7f, 2.97f},
-                             {look_.sleeveEnd});
+        const std::vector<float> u = samplesWithEdges(
+            {0.0f, 0.5f, 1.0f, 1.3f, 1.6f, 1.85f, 2.0f, 2.15f, 2.4f, 2.7f, 2.97f}, {look_.sleeveEnd});
         std::vector<Section> s;
         for (float x : u) {
             const bool covered = x < look_.sleeveEnd;
@@ -215,8 +217,8 @@ private:
         const Color c = look_.gloves ? shade(look_.shoes, 1.2f) : look_.skin;
         // A mitten, palm facing the thigh, and a thumb to its front.
         mesh_.ellipsoid(wrist + dir * (0.068f * h_), dir, Vec3(1, 0, 0),
-                        Vec3(0.022f, 0.075f, 0.04f) * h_ * (look_.gloves ? 1.15f : 1.0f), c, Influence::one(h), 8,
-                        10);
+                        Vec3(0.022f, 0.075f, 0.04f) * h_ * (look_.gloves ? 1.15f : 1.0f), c,
+                        Influence::one(h), 8, 10);
         mesh_.ellipsoid(wrist + dir * (0.04f * h_) + Vec3(0, 0, 0.035f * h_), dir + Vec3(0, 0, 0.6f),
                         Vec3(1, 0, 0), Vec3(0.016f, 0.04f, 0.016f) * h_, c, Influence::one(h), 6, 8);
     }
@@ -230,9 +232,9 @@ private:
         c.blendAt = {0.85f, 2.0f, 2.97f};
         c.blendWidth = {0.45f, 0.2f, 0.08f};
         const float r = w_ * (0.9f + 0.1f * look_.hips);
-        std::vector<Vec2> radii = {{0.0f, 0.088f * r}, {1.0f, 0.094f * r}, {1.5f, 0.076f * r}, {1.9f, 0.058f * r},
-                                   {2.0f, 0.056f * r}, {2.3f, 0.06f * r},  {2.5f, 0.06f * r},  {2.8f, 0.044f * r},
-                                   {3.0f, 0.04f * r}};
+        std::vector<Vec2> radii = {{0.0f, 0.088f * r}, {1.0f, 0.094f * r}, {1.5f, 0.076f * r},
+                                   {1.9f, 0.058f * r}, {2.0f, 0.056f * r}, {2.3f, 0.06f * r},
+                                   {2.5f, 0.06f * r},  {2.8f, 0.044f * r}, {3.0f, 0.04f * r}};
         const bool loose = look_.legs == Look::Legs::Trousers;
         const float cover = look_.legCoverEnd;
         const float boot = look_.bootTop;
@@ -269,7 +271,8 @@ private:
         if (look_.legs == Look::Legs::Suit) {  // knee sliders
             const Color slider = look_.accent, boot = look_.shoes;
             style.hook = [=](SweepVertex& v) {
-                if (v.color.r == boot.r && v.color.g == boot.g && v.color.b == boot.b) return;  // boots stay plain
+                if (v.color.r == boot.r && v.color.g == boot.g && v.color.b == boot.b)
+                    return;  // boots stay plain
                 if (v.radial.z > 0.55f && std::abs(v.along - 0.6f) < 0.05f) v.color = slider;
             };
         }
@@ -284,10 +287,10 @@ private:
             float z, y, rx, ry;
         };
         const float big = look_.bootTop > 0 ? 1.1f : 1.0f;
-        const std::vector<Ring> rings = {
-            {-0.065f, 0.045f, 0.036f, 0.036f}, {-0.04f, 0.058f, 0.044f, 0.055f}, {0.0f, 0.058f, 0.048f, 0.058f},
-            {0.05f, 0.048f, 0.05f, 0.046f},    {0.11f, 0.036f, 0.049f, 0.034f},  {0.16f, 0.03f, 0.044f, 0.029f},
-            {0.195f, 0.028f, 0.034f, 0.024f}};
+        const std::vector<Ring> rings = {{-0.065f, 0.045f, 0.036f, 0.036f}, {-0.04f, 0.058f, 0.044f, 0.055f},
+                                         {0.0f, 0.058f, 0.048f, 0.058f},    {0.05f, 0.048f, 0.05f, 0.046f},
+                                         {0.11f, 0.036f, 0.049f, 0.034f},   {0.16f, 0.03f, 0.044f, 0.029f},
+                                         {0.195f, 0.028f, 0.034f, 0.024f}};
         std::vector<Section> s;
         for (const Ring& r : rings) {
             Section sec;
@@ -324,7 +327,8 @@ private:
         std::vector<Section> s;
         const int steps = 6;
         // The top ring tucks inside the torso, so no gap shows at the waist.
-        s.push_back({Vec3(0, top + 0.05f * h_, 0.0f), 0.13f * w_, 0.095f * g, look_.hem, Influence::one(kHips)});
+        s.push_back(
+            {Vec3(0, top + 0.05f * h_, 0.0f), 0.13f * w_, 0.095f * g, look_.hem, Influence::one(kHips)});
         for (int i = 0; i <= steps; ++i) {
             const float t = static_cast<float>(i) / steps;
             Section sec;
@@ -383,7 +387,8 @@ private:
             sec.rx = (topWidth + (bottomWidth - topWidth) * t) * h_;
             sec.rz = 0.005f;
             sec.color = look_.accent;
-            sec.influence = t < 0.5f ? Influence::one(kChest) : Influence::mix(kChest, kSpine, (t - 0.5f) * 1.2f);
+            sec.influence =
+                t < 0.5f ? Influence::one(kChest) : Influence::mix(kChest, kSpine, (t - 0.5f) * 1.2f);
             s.push_back(sec);
         }
         SweepStyle style;
@@ -429,11 +434,12 @@ private:
         mesh_.ellipsoid(Vec3(0, centre.y - 0.012f * h_, fz - 0.004f), Vec3(0, 1, 0.35f), Vec3(1, 0, 0),
                         Vec3(0.013f, 0.026f, 0.016f) * h_, shade(skin, 0.94f), inf, 5, 8);
         for (float sx : {-1.0f, 1.0f}) {
-            mesh_.ellipsoid(Vec3(sx * (radii.x - 0.004f), centre.y - 0.005f * h_, centre.z - 0.006f), Vec3(0, 1, 0),
-                            Vec3(1, 0, 0), Vec3(0.012f, 0.028f, 0.018f) * h_, shade(skin, 0.92f), inf, 5, 8);
+            mesh_.ellipsoid(Vec3(sx * (radii.x - 0.004f), centre.y - 0.005f * h_, centre.z - 0.006f),
+                            Vec3(0, 1, 0), Vec3(1, 0, 0), Vec3(0.012f, 0.028f, 0.018f) * h_,
+                            shade(skin, 0.92f), inf, 5, 8);
             mesh_.ellipsoid(Vec3(sx * 0.031f * h_, centre.y + 0.016f * h_, fz - 0.017f * h_), Vec3(0, 1, 0),
-                            Vec3(1, 0, 0), Vec3(0.011f, 0.007f, 0.007f) * h_, Color{0.08f, 0.07f, 0.07f, 1}, inf,
-                            4, 6);
+                            Vec3(1, 0, 0), Vec3(0.011f, 0.007f, 0.007f) * h_, Color{0.08f, 0.07f, 0.07f, 1},
+                            inf, 4, 6);
         }
         if (style == Look::Hair::Bob) {  // the hair's volume over the back of the head and the neck
             mesh_.ellipsoid(centre + Vec3(0, -0.035f, -0.03f) * h_, Vec3(0, 1, 0), Vec3(1, 0, 0),
@@ -459,7 +465,7 @@ private:
             const Vec3 d = v.radial;
             if (std::abs(d.x) < 0.18f && d.y > -0.2f) v.color = trim;  // a stripe over the crown
             if (d.y < -0.55f) v.position.y = std::max(v.position.y, c.y - hr.y * 0.7f);  // open at the neck
-            if (d.y < -0.3f && d.z > 0.3f) v.position.z += 0.01f;  // chin bar
+            if (d.y < -0.3f && d.z > 0.3f) v.position.z += 0.01f;                        // chin bar
         });
         // The dark visor in front of the eyes.
         mesh_.ellipsoid(c + Vec3(0, 0.012f, 0.045f), Vec3(0, 1, 0), Vec3(1, 0, 0),

@@ -9,7 +9,8 @@
 namespace {
 
 // Moves the reference-pose mesh into the bind pose (the rider's seat) the way the skinning will.
-void poseMesh(SkinMesh& mesh, const std::array<Mat4, kJointCount>& from, const std::array<Mat4, kJointCount>& to) {
+void poseMesh(SkinMesh& mesh, const std::array<Mat4, kJointCount>& from,
+              const std::array<Mat4, kJointCount>& to) {
     std::array<Mat4, kJointCount> move;
     for (int j = 0; j < kJointCount; ++j) move[j] = to[j] * glm::inverse(from[j]);
     for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
@@ -90,7 +91,8 @@ GltfModel buildCharacter(const CharacterLook& look) {
     model.roots = {0};
 
     const float armsOut = (look.hemEnd < 0 ? 5.0f : 0.0f) + (look.body.girth - 1.0f) * 12.0f;
-    const std::vector<PoseClip> clips = look.rider ? riderClips(skeleton) : pedestrianClips(skeleton, armsOut);
+    const std::vector<PoseClip> clips =
+        look.rider ? riderClips(skeleton) : pedestrianClips(skeleton, armsOut);
     for (const PoseClip& clip : clips) {
         GltfAnimation anim;
         anim.name = clip.name;

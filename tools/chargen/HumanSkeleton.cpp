@@ -8,12 +8,13 @@
 namespace {
 
 constexpr const char* kNames[kJointCount] = {
-    "Hips",       "Spine",      "Chest",      "Neck",   "Head",       "Shoulder.L", "UpperArm.L",
-    "LowerArm.L", "Hand.L",     "Shoulder.R", "UpperArm.R", "LowerArm.R", "Hand.R", "UpperLeg.L",
-    "LowerLeg.L", "Foot.L",     "Toes.L",     "UpperLeg.R", "LowerLeg.R", "Foot.R", "Toes.R"};
-constexpr int kParents[kJointCount] = {-1,     kHips,      kSpine,     kChest,     kNeck,      kChest,     kShoulderL,
-                                       kUpperArmL, kLowerArmL, kChest, kShoulderR, kUpperArmR, kLowerArmR, kHips,
-                                       kUpperLegL, kLowerLegL, kFootL, kHips, kUpperLegR, kLowerLegR, kFootR};
+    "Hips",       "Spine",  "Chest",      "Neck",       "Head",       "Shoulder.L", "UpperArm.L",
+    "LowerArm.L", "Hand.L", "Shoulder.R", "UpperArm.R", "LowerArm.R", "Hand.R",     "UpperLeg.L",
+    "LowerLeg.L", "Foot.L", "Toes.L",     "UpperLeg.R", "LowerLeg.R", "Foot.R",     "Toes.R"};
+constexpr int kParents[kJointCount] = {-1,         kHips,      kSpine,     kChest,     kNeck,      kChest,
+                                       kShoulderL, kUpperArmL, kLowerArmL, kChest,     kShoulderR, kUpperArmR,
+                                       kLowerArmR, kHips,      kUpperLegL, kLowerLegL, kFootL,     kHips,
+                                       kUpperLegR, kLowerLegR, kFootR};
 
 constexpr float kArmSlant = 12.0f;  // degrees out from the body in the A-pose
 

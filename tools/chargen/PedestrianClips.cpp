@@ -15,20 +15,20 @@ float ease(float t) { return t * t * (3 - 2 * t); }
 
 // How one kind of stepping looks: the cycle in place, its feet, hips, body and arms.
 struct Gait {
-    float period = 1.0f;      // seconds per two steps
-    float stride = 0.3f;      // the ankle's travel either side of the hip
-    float stance = 0.6f;      // share of the cycle a foot is down
-    float lift = 0.12f;       // swing foot's rise
-    float bob = 0.04f;        // hips' drop at the double support
-    float hipsDrop = 0.0f;    // hips lower than standing (crouch)
-    float lean = 3.0f;        // forward lean of the back, degrees
-    float twist = 5.0f;       // pelvis turn with the stepping leg, degrees
-    float armSwing = 18.0f;   // degrees
-    float armForward = 0.0f;  // arms' mean forward angle
-    float elbow = 14.0f;      // mean forearm bend
-    float elbowSwing = 10.0f; // extra bend as the arm comes forward
-    float turn = 0.0f;        // -1 turning left .. 1 right: lean and look into the turn
-    float stanceWidth = 0.0f; // feet wider than the hips
+    float period = 1.0f;       // seconds per two steps
+    float stride = 0.3f;       // the ankle's travel either side of the hip
+    float stance = 0.6f;       // share of the cycle a foot is down
+    float lift = 0.12f;        // swing foot's rise
+    float bob = 0.04f;         // hips' drop at the double support
+    float hipsDrop = 0.0f;     // hips lower than standing (crouch)
+    float lean = 3.0f;         // forward lean of the back, degrees
+    float twist = 5.0f;        // pelvis turn with the stepping leg, degrees
+    float armSwing = 18.0f;    // degrees
+    float armForward = 0.0f;   // arms' mean forward angle
+    float elbow = 14.0f;       // mean forearm bend
+    float elbowSwing = 10.0f;  // extra bend as the arm comes forward
+    float turn = 0.0f;         // -1 turning left .. 1 right: lean and look into the turn
+    float stanceWidth = 0.0f;  // feet wider than the hips
 };
 
 // Arms hanging from the A-pose to the sides of the body.
@@ -70,14 +70,17 @@ Pose gaitPose(const Skeleton21& k, const Gait& g, float time, float armsOut) {
     const float roll = -2.5f * std::sin(kTau * p) * (g.bob > 0 ? 1.0f : 0.0f);
     const float turnRoll = 7.0f * -g.turn;
     const float leanPitch = g.lean;
-    pose.rotation[kHips] = rotY(twist + g.turn * 6.0f) * rotZ(roll + turnRoll * 0.4f) * rotX(leanPitch * 0.3f);
-    pose.rotation[kSpine] = rotY(-twist * 0.5f) * rotZ(-roll * 0.6f + turnRoll * 0.3f) * rotX(leanPitch * 0.35f);
+    pose.rotation[kHips] =
+        rotY(twist + g.turn * 6.0f) * rotZ(roll + turnRoll * 0.4f) * rotX(leanPitch * 0.3f);
+    pose.rotation[kSpine] =
+        rotY(-twist * 0.5f) * rotZ(-roll * 0.6f + turnRoll * 0.3f) * rotX(leanPitch * 0.35f);
     pose.rotation[kChest] = rotY(-twist * 0.7f) * rotZ(turnRoll * 0.2f) * rotX(leanPitch * 0.35f);
 
     const float cl = std::cos(kTau * p);  // +1: left leg forward, left arm back
     const float forwardL = 0.5f - 0.5f * cl, forwardR = 0.5f + 0.5f * cl;
     hangArms(pose, g.armForward + g.armSwing * cl, g.armForward - g.armSwing * cl,
-             g.elbow + g.elbowSwing * forwardL, g.elbow + g.elbowSwing * forwardR, armsOut + std::abs(g.turn) * 4.0f);
+             g.elbow + g.elbowSwing * forwardL, g.elbow + g.elbowSwing * forwardR,
+             armsOut + std::abs(g.turn) * 4.0f);
 
     const float yaw = g.turn * 8.0f;
     for (int side : {-1, 1}) {
@@ -107,7 +110,7 @@ Pose gaitPose(const Skeleton21& k, const Gait& g, float time, float armsOut) {
 
 Pose idlePose(const Skeleton21& k, float t, float crouch, float armsOut) {
     const float breath = std::sin(kTau * t / 4.0f * 1.0f * 2.0f);  // two breaths per loop
-    const float shift = std::sin(kTau * t / 4.0f);                   // weight from leg to leg
+    const float shift = std::sin(kTau * t / 4.0f);                 // weight from leg to leg
     const float ankle = k.ankleHeight();
     Pose pose;
     pose.hips = k.offset[kHips] - Vec3(0, 0.006f + crouch * 0.34f + 0.004f * (1 + breath) * 0.5f, 0);
@@ -137,7 +140,8 @@ Pose jumpPose(const Skeleton21& k, float t, float armsOut) {
     pose.rotation[kHips] = rotX(6.0f * s);
     pose.rotation[kSpine] = rotX(-4.0f + 8.0f * s);
     pose.rotation[kChest] = rotX(-3.0f + 6.0f * s);
-    hangArms(pose, -70.0f + 25.0f * s, -70.0f + 25.0f * s, 20.0f + 25.0f * s, 20.0f + 25.0f * s, 10.0f + armsOut);
+    hangArms(pose, -70.0f + 25.0f * s, -70.0f + 25.0f * s, 20.0f + 25.0f * s, 20.0f + 25.0f * s,
+             10.0f + armsOut);
     for (int side : {-1, 1}) {
         const float x = (k.offset[kUpperLegR].x + 0.01f) * side;
         const Vec3 from(x, ankle - 0.04f, side < 0 ? -0.02f : 0.04f);
@@ -181,7 +185,8 @@ std::vector<PoseClip> pedestrianClips(const Skeleton21& k, float armsOut) {
     Gait walk;  // about 1.4 m/s: two steps a second
     walk.stride = 0.3f * h;
     walk.bob = 0.035f * h;
-    clips.push_back(keyClip("Walk", walk.period, 12, true, [&](float t) { return gaitPose(k, walk, t, armsOut); }));
+    clips.push_back(
+        keyClip("Walk", walk.period, 12, true, [&](float t) { return gaitPose(k, walk, t, armsOut); }));
 
     Gait run;
     run.period = 0.68f;
@@ -196,17 +201,20 @@ std::vector<PoseClip> pedestrianClips(const Skeleton21& k, float armsOut) {
     run.armForward = -8.0f;
     run.elbow = 75.0f;
     run.elbowSwing = 20.0f;
-    clips.push_back(keyClip("Run", run.period, 10, true, [&](float t) { return gaitPose(k, run, t, armsOut); }));
+    clips.push_back(
+        keyClip("Run", run.period, 10, true, [&](float t) { return gaitPose(k, run, t, armsOut); }));
 
     for (const auto& [name, turn] : {std::pair{"TurnLeft", -1.0f}, std::pair{"TurnRight", 1.0f}}) {
         Gait g = walk;
         g.turn = turn;
         g.stride = 0.26f * h;
         g.stanceWidth = 0.02f;
-        clips.push_back(keyClip(name, g.period, 12, true, [&](float t) { return gaitPose(k, g, t, armsOut); }));
+        clips.push_back(
+            keyClip(name, g.period, 12, true, [&](float t) { return gaitPose(k, g, t, armsOut); }));
     }
 
-    clips.push_back(keyClip("CrouchIdle", 4.0f, 16, true, [&](float t) { return idlePose(k, t, 1, armsOut); }));
+    clips.push_back(
+        keyClip("CrouchIdle", 4.0f, 16, true, [&](float t) { return idlePose(k, t, 1, armsOut); }));
     Gait crouch;
     crouch.period = 1.2f;
     crouch.stride = 0.22f * h;
@@ -220,7 +228,8 @@ std::vector<PoseClip> pedestrianClips(const Skeleton21& k, float armsOut) {
     crouch.armForward = -25.0f;
     crouch.elbow = 35.0f;
     crouch.stanceWidth = 0.04f;
-    clips.push_back(keyClip("CrouchWalk", crouch.period, 12, true, [&](float t) { return gaitPose(k, crouch, t, armsOut); }));
+    clips.push_back(keyClip("CrouchWalk", crouch.period, 12, true,
+                            [&](float t) { return gaitPose(k, crouch, t, armsOut); }));
 
     clips.push_back(keyClip("Jump", 0.5f, 5, false, [&](float t) { return jumpPose(k, t, armsOut); }));
     clips.push_back(keyClip("Fall", 1.0f, 8, false, [&](float t) { return fallPose(k, t); }));

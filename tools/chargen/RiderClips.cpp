@@ -23,7 +23,7 @@ struct Seat {
     float headYaw = 0.0f;    // looking round (+ over the right shoulder)
     float backYaw = 0.0f;    // the chest turned with the head
     Vec3 footL{-kPeg.x, kPeg.y, kPeg.z}, footR = kPeg;
-    float kneeOut = 0.15f;   // knees pointing out from the tank
+    float kneeOut = 0.15f;  // knees pointing out from the tank
     float kneeOutL = 0, kneeOutR = 0;
     Vec3 gripL{-kGrip.x, kGrip.y, kGrip.z}, gripR = kGrip;
     float elbowOut = 0.5f;

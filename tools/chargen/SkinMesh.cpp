@@ -80,18 +80,21 @@ void SkinMesh::addRings(const std::vector<SweepVertex>& rings, int ringCount, in
     if (startPole) {
         const auto pole = static_cast<std::uint32_t>(positions.size());
         push(*startPole);
-        for (std::uint32_t j = 0; j < n; ++j) indices.insert(indices.end(), {pole, base + j, base + (j + 1) % n});
+        for (std::uint32_t j = 0; j < n; ++j)
+            indices.insert(indices.end(), {pole, base + j, base + (j + 1) % n});
     }
     if (endPole) {
         const auto pole = static_cast<std::uint32_t>(positions.size());
         push(*endPole);
         const std::uint32_t last = base + (ringCount - 1) * n;
-        for (std::uint32_t j = 0; j < n; ++j) indices.insert(indices.end(), {pole, last + (j + 1) % n, last + j});
+        for (std::uint32_t j = 0; j < n; ++j)
+            indices.insert(indices.end(), {pole, last + (j + 1) % n, last + j});
     }
     if (inward)
         for (std::size_t t = first; t < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
     for (std::size_t t = first; t < indices.size(); t += 3) {
-        const Vec3 &p0 = positions[indices[t]], &p1 = positions[indices[t + 1]], &p2 = positions[indices[t + 2]];
+        const Vec3 &p0 = positions[indices[t]], &p1 = positions[indices[t + 1]],
+                   &p2 = positions[indices[t + 2]];
         const Vec3 face = glm::cross(p1 - p0, p2 - p0);  // area-weighted
         for (int k = 0; k < 3; ++k) normals[indices[t + k]] += face;
     }
@@ -141,7 +144,8 @@ void SkinMesh::sweep(const std::vector<Section>& in, const SweepStyle& style) {
     const int n = style.segments;
     const float total = static_cast<float>(s.size() - 1);
     for (std::size_t i = 0; i < s.size(); ++i) {
-        const std::size_t inner = std::clamp<std::size_t>(i, firstInner, firstInner + in.size() - 1) - firstInner;
+        const std::size_t inner =
+            std::clamp<std::size_t>(i, firstInner, firstInner + in.size() - 1) - firstInner;
         const Vec3 axis = axisAt(inner);
         const Vec3 side = squareTo(style.side, axis);
         const Vec3 front = glm::cross(side, axis);
@@ -173,18 +177,21 @@ void SkinMesh::sweep(const std::vector<Section>& in, const SweepStyle& style) {
         if (style.capStart) style.hook(a);
         if (style.capEnd) style.hook(b);
     }
-    addRings(verts, static_cast<int>(s.size()), n, style.capStart ? &a : nullptr, style.capEnd ? &b : nullptr, style.inward);
+    addRings(verts, static_cast<int>(s.size()), n, style.capStart ? &a : nullptr, style.capEnd ? &b : nullptr,
+             style.inward);
 }
 
-void SkinMesh::ellipsoid(const Vec3& centre, const Vec3& axis, const Vec3& sideDir, const Vec3& radii, Color color,
-                         const Influence& influence, int rings, int segments, const VertexHook& hook) {
+void SkinMesh::ellipsoid(const Vec3& centre, const Vec3& axis, const Vec3& sideDir, const Vec3& radii,
+                         Color color, const Influence& influence, int rings, int segments,
+                         const VertexHook& hook) {
     const Vec3 up = glm::normalize(axis);
     const Vec3 side = squareTo(sideDir, up);
     const Vec3 front = glm::cross(side, up);
     std::vector<SweepVertex> verts;
     auto make = [&](const Vec3& unit) {  // unit: direction on the unit sphere in (side, up, front)
         SweepVertex v;
-        v.position = centre + side * (unit.x * radii.x) + up * (unit.y * radii.y) + front * (unit.z * radii.z);
+        v.position =
+            centre + side * (unit.x * radii.x) + up * (unit.y * radii.y) + front * (unit.z * radii.z);
         v.radial = glm::normalize(side * unit.x + up * unit.y + front * unit.z);
         v.color = color;
         v.influence = influence;

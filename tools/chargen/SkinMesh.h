@@ -42,11 +42,11 @@ using VertexHook = std::function<void(SweepVertex&)>;
 struct SweepStyle {
     Vec3 side{1, 0, 0};  // the direction rx is measured along (made square to the part's axis)
     int segments = 16;
-    float power = 2;           // cross-section superellipse power: 2 ellipse, higher is boxier
-    bool capStart = true;      // round the ends off like a capsule
+    float power = 2;       // cross-section superellipse power: 2 ellipse, higher is boxier
+    bool capStart = true;  // round the ends off like a capsule
     bool capEnd = true;
-    float capLength = 1;       // cap depth as a share of the end ring's smaller radius
-    bool inward = false;       // faces look into the tube (the inside of a hem)
+    float capLength = 1;  // cap depth as a share of the end ring's smaller radius
+    bool inward = false;  // faces look into the tube (the inside of a hem)
     VertexHook hook;
 };
 
@@ -65,8 +65,8 @@ public:
     std::vector<std::uint32_t> indices;
 
 private:
-    void addRings(const std::vector<SweepVertex>& rings, int ringCount, int segments, const SweepVertex* startPole,
-                  const SweepVertex* endPole, bool inward = false);
+    void addRings(const std::vector<SweepVertex>& rings, int ringCount, int segments,
+                  const SweepVertex* startPole, const SweepVertex* endPole, bool inward = false);
 };
 
 float smooth01(float edge0, float edge1, float x);

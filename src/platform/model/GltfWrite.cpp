@@ -62,7 +62,8 @@ int addIndices(tinygltf::Model& m, const std::vector<std::uint32_t>& indices) {
 }
 
 int addJoints(tinygltf::Model& m, const std::vector<std::array<std::uint16_t, 4>>& joints) {
-    const int view = addView(m, joints.data(), joints.size() * sizeof(joints[0]), TINYGLTF_TARGET_ARRAY_BUFFER);
+    const int view =
+        addView(m, joints.data(), joints.size() * sizeof(joints[0]), TINYGLTF_TARGET_ARRAY_BUFFER);
     return addAccessor(m, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, joints.size(), TINYGLTF_TYPE_VEC4);
 }
 
@@ -110,18 +111,18 @@ bool addMesh(const GltfModel& model, const GltfMesh& mesh, tinygltf::Model& m, s
         prim.attributes["POSITION"] =
             addFloats(m, reinterpret_cast<const float*>(p.positions.data()), n, 3, TINYGLTF_TYPE_VEC3, true);
         if (!p.normals.empty())
-            prim.attributes["NORMAL"] =
-                addFloats(m, reinterpret_cast<const float*>(p.normals.data()), n, 3, TINYGLTF_TYPE_VEC3, false);
+            prim.attributes["NORMAL"] = addFloats(m, reinterpret_cast<const float*>(p.normals.data()), n, 3,
+                                                  TINYGLTF_TYPE_VEC3, false);
         if (!p.uv.empty())
             prim.attributes["TEXCOORD_0"] =
                 addFloats(m, reinterpret_cast<const float*>(p.uv.data()), n, 2, TINYGLTF_TYPE_VEC2, false);
         if (!p.colors.empty())
-            prim.attributes["COLOR_0"] =
-                addFloats(m, reinterpret_cast<const float*>(p.colors.data()), n, 4, TINYGLTF_TYPE_VEC4, false);
+            prim.attributes["COLOR_0"] = addFloats(m, reinterpret_cast<const float*>(p.colors.data()), n, 4,
+                                                   TINYGLTF_TYPE_VEC4, false);
         if (!p.joints.empty()) {
             prim.attributes["JOINTS_0"] = addJoints(m, p.joints);
-            prim.attributes["WEIGHTS_0"] =
-                addFloats(m, reinterpret_cast<const float*>(p.weights.data()), n, 4, TINYGLTF_TYPE_VEC4, false);
+            prim.attributes["WEIGHTS_0"] = addFloats(m, reinterpret_cast<const float*>(p.weights.data()), n,
+                                                     4, TINYGLTF_TYPE_VEC4, false);
         }
         prim.indices = addIndices(m, p.indices);
         out.primitives.push_back(std::move(prim));
@@ -138,7 +139,8 @@ bool addNodes(const GltfModel& model, tinygltf::Model& m, tinygltf::Scene& scene
     std::vector<int> parent(count, -1);
     for (int i = 0; i < count; ++i) {
         const GltfNode& n = model.nodes[i];
-        if (n.mesh >= static_cast<int>(model.meshes.size()) || n.skin >= static_cast<int>(model.skins.size())) {
+        if (n.mesh >= static_cast<int>(model.meshes.size()) ||
+            n.skin >= static_cast<int>(model.skins.size())) {
             error = "node \"" + n.name + "\": mesh or skin out of range";
             return false;
         }
@@ -163,7 +165,8 @@ bool addNodes(const GltfModel& model, tinygltf::Model& m, tinygltf::Scene& scene
         out.name = n.name;
         out.mesh = n.mesh;
         out.skin = n.skin;
-        if (n.translation != Vec3(0.0f)) out.translation = {n.translation.x, n.translation.y, n.translation.z};
+        if (n.translation != Vec3(0.0f))
+            out.translation = {n.translation.x, n.translation.y, n.translation.z};
         if (!isIdentity(n.rotation)) out.rotation = {n.rotation.x, n.rotation.y, n.rotation.z, n.rotation.w};
         if (n.scale != Vec3(1.0f)) out.scale = {n.scale.x, n.scale.y, n.scale.z};
         out.children = n.children;
@@ -202,8 +205,9 @@ bool addSkin(const GltfModel& model, const GltfSkin& skin, tinygltf::Model& m, s
     out.skeleton = skin.skeleton;
     if (!skin.inverseBindMatrices.empty()) {
         static_assert(sizeof(Mat4) == 16 * sizeof(float));  // column-major, as glTF stores it
-        out.inverseBindMatrices = addFloats(m, reinterpret_cast<const float*>(skin.inverseBindMatrices.data()),
-                                            skin.inverseBindMatrices.size(), 16, TINYGLTF_TYPE_MAT4, false, 0);
+        out.inverseBindMatrices =
+            addFloats(m, reinterpret_cast<const float*>(skin.inverseBindMatrices.data()),
+                      skin.inverseBindMatrices.size(), 16, TINYGLTF_TYPE_MAT4, false, 0);
     }
     m.skins.push_back(std::move(out));
     return true;
@@ -226,8 +230,8 @@ bool addAnimation(const GltfModel& model, const GltfAnimation& anim, tinygltf::M
         tinygltf::AnimationChannel channel;
         channel.target_node = ch.node;
         if (ch.path == GltfChannel::Path::Rotation) {
-            sampler.output = addFloats(m, reinterpret_cast<const float*>(ch.values.data()), ch.values.size(), 4,
-                                       TINYGLTF_TYPE_VEC4, false, 0);
+            sampler.output = addFloats(m, reinterpret_cast<const float*>(ch.values.data()), ch.values.size(),
+                                       4, TINYGLTF_TYPE_VEC4, false, 0);
             channel.target_path = "rotation";
         } else {
             std::vector<float> xyz;
