@@ -64,6 +64,7 @@ const Character kCharacters[] = {{"Rider.glb", true},
                                  {"Pedestrian2.glb", false},
                                  {"Pedestrian3.glb", false},
                                  {"Pedestrian4.glb", false}};
+void PrintTo(const Character& c, std::ostream* out) { *out << c.file; }
 
 int nodeNamed(const tinygltf::Model& m, const std::string& name) {
     for (std::size_t i = 0; i < m.nodes.size(); ++i)
