@@ -350,7 +350,7 @@ private:
         style.hook = [=](SweepVertex& v) {
             const float t = std::max(0.0f, (top - v.position.y) / len);
             // The cloth follows the thigh on its side, more towards the hem.
-            const float share = 0.85f * smooth01(0.0f, 1.0f, t);
+            const float share = 0.9f * smooth01(-0.1f, 0.7f, t);
             const float right = 0.5f + 0.5f * std::clamp(v.position.x / 0.09f, -1.0f, 1.0f);
             v.influence.joint = {kHips, kUpperLegL, kUpperLegR, 0};
             v.influence.weight = {1 - share, share * (1 - right), share * right, 0};

@@ -162,8 +162,8 @@ Pose fallPose(const Skeleton21& k, float t) {
     pose.rotation[kHips] = rotX(-4.0f * open);
     pose.rotation[kSpine] = rotX(2.0f) * rotZ(2.0f * wave);
     pose.rotation[kChest] = rotX(-4.0f * open);
-    pose.rotation[kUpperArmL] = rotX(-25.0f - 10.0f * wave) * rotZ(-(15.0f + 45.0f * open) + 6.0f * wave);
-    pose.rotation[kUpperArmR] = rotX(-25.0f + 10.0f * wave) * rotZ(15.0f + 45.0f * open + 6.0f * wave);
+    pose.rotation[kUpperArmL] = rotX(-25.0f - 10.0f * wave) * rotZ(-(15.0f + 32.0f * open) + 6.0f * wave);
+    pose.rotation[kUpperArmR] = rotX(-25.0f + 10.0f * wave) * rotZ(15.0f + 32.0f * open + 6.0f * wave);
     pose.rotation[kLowerArmL] = rotX(-30.0f);
     pose.rotation[kLowerArmR] = rotX(-30.0f);
     for (int side : {-1, 1}) {
