@@ -177,14 +177,14 @@ private:
         const int first = side < 0 ? kShoulderL : kShoulderR;
         Chain c;
         // The skin's top runs a little below the joints so the shoulder slopes into the arm.
-        c.point = {j_.at[first] + Vec3(sx * 0.02f * w_, -0.05f * h_, -0.005f),
-                   j_.at[first + 1] - Vec3(0, 0.025f * h_, 0), j_.at[first + 2], j_.at[first + 3]};
+        c.point = {j_.at[first + 1] + Vec3(-sx * 0.06f * w_, -0.03f * h_, -0.005f),
+                   j_.at[first + 1] - Vec3(0, 0.045f * h_, 0), j_.at[first + 2], j_.at[first + 3]};
         c.joint = {first, first + 1, first + 2, first + 3};
         c.blendAt = {0.75f, 2.0f, 3.0f};
         c.blendWidth = {0.55f, 0.22f, 0.1f};
         const float r = w_;
         const float sleeveWide = look_.sleeveEnd >= 2.9f ? 0.006f * h_ : 0.01f * h_;
-        const std::vector<Vec2> radii = {{0.0f, 0.052f * r}, {1.0f, 0.056f * r}, {1.3f, 0.05f * r},
+        const std::vector<Vec2> radii = {{0.0f, 0.05f * r},  {1.0f, 0.053f * r}, {1.3f, 0.049f * r},
                                          {1.7f, 0.043f * r}, {2.0f, 0.038f * r}, {2.3f, 0.04f * r},
                                          {2.6f, 0.036f * r}, {2.97f, 0.027f * r}};
         const std::vector<float> u = samplesWithEdges(
@@ -249,6 +249,7 @@ private:
             Section sec;
             sec.centre = c.at(x);
             float radius = profile(radii, x);
+            if (look_.hemEnd != 0 && x < 1.4f) radius *= 0.85f;  // under the coat or skirt
             if (x < cover) {
                 sec.color = look_.legs == Look::Legs::Suit ? look_.bottom : look_.bottom;
                 if (loose && x > 1.5f) radius = std::max(radius, 0.062f * r);
@@ -334,8 +335,8 @@ private:
             Section sec;
             sec.centre = Vec3(0, top + (bottom - top) * t, -0.004f);
             const float bulge = 1.0f + 0.08f * std::sin(3.1415927f * std::min(1.0f, t * 2.5f));
-            sec.rx = (0.158f * hw + 0.022f * t) * bulge * (1 + (flare - 1) * t) + 0.012f;
-            sec.rz = (0.11f * g + 0.02f * t) * bulge * (1 + (flare - 1) * t) + 0.014f;
+            sec.rx = (0.158f * hw + 0.022f * t) * bulge * (1 + (flare - 1) * t) + 0.035f;
+            sec.rz = (0.11f * g + 0.02f * t) * bulge * (1 + (flare - 1) * t) + 0.024f;
             sec.color = look_.hem;
             sec.influence = Influence::one(kHips);
             s.push_back(sec);
