@@ -42,3 +42,35 @@ inline GltfModel crossingStripsModel() {
 }
 
 }  // namespace nav_test
+
+namespace nav_test {
+
+// A flat 20 x 20 m square at y 0 around the origin, one area.
+inline NavSource flatSquare() {
+    NavSource s;
+    addRect(s, -10, 10, -10, 10, 0, 1);
+    return s;
+}
+
+// An L of 4 m wide strips at y 0: east along z 0..4 from x 0 to 20, then north along x 16..20 to z 20.
+// From (2, 2) to (18, 18) the route turns round the inner corner near (16, 4).
+inline NavSource lStrip() {
+    NavSource s;
+    addRect(s, 0, 20, 0, 4, 0, 1);
+    addRect(s, 16, 20, 4, 20, 0, 1);
+    return s;
+}
+
+// A 3 m wide path winding east, north, west, north and east again: four turns, more corners than
+// the crowd looks ahead to. From (1, 1.5) to (15, 13.5).
+inline NavSource serpentine() {
+    NavSource s;
+    addRect(s, 0, 16, 0, 3, 0, 1);
+    addRect(s, 13, 16, 3, 6, 0, 1);
+    addRect(s, 0, 16, 6, 9, 0, 1);
+    addRect(s, 0, 3, 9, 12, 0, 1);
+    addRect(s, 0, 16, 12, 15, 0, 1);
+    return s;
+}
+
+}  // namespace nav_test
