@@ -469,7 +469,7 @@ private:
             if (d.y < -0.3f && d.z > 0.3f) v.position.z += 0.01f;                        // chin bar
         });
         // The dark visor in front of the eyes.
-        mesh_.ellipsoid(c + Vec3(0, 0.012f, 0.045f), Vec3(0, 1, 0), Vec3(1, 0, 0),
+        mesh_.ellipsoid(c + Vec3(0, 0.012f, 0.035f), Vec3(0, 1, 0), Vec3(1, 0, 0),
                         Vec3(hr.x * 0.9f, 0.045f, hr.z - 0.015f), Color{0.05f, 0.06f, 0.08f, 1}, inf, 6, 20);
     }
 
