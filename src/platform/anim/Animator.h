@@ -75,9 +75,26 @@ public:
     Quat deltaRotation() const { return deltaRotation_; }
 
     // Runs one evaluation now over `seconds` (the frame hook calls it with the frame's scaled time).
+    // No time (a time scale of 0) holds the last pose: nothing is evaluated once a pose was made.
     void evaluate(float seconds);
     // Whether a graph and a skinned model were found and fit each other.
     bool isValid() const;
+
+    // The graph file, relative to the assets root; setting it reads the file (at wake-up if that
+    // has not run yet) and starts the new graph at its entry state.
+    const std::string& controller() const { return controller_; }
+    void setController(const std::string& file);
+    // Uses a graph read elsewhere (tools, tests) in place of the file.
+    void setGraph(std::shared_ptr<const AnimatorGraph> graph);
+    const AnimatorGraph* graph() const { return graph_.get(); }
+    // Rate of the whole graph (1: as authored): clips and cross-fades run this much faster; negative
+    // reads as 0, which holds the clips while parameters and IK still apply.
+    float speed() const { return speed_; }
+    void setSpeed(float speed) { speed_ = speed > 0 ? speed : 0.0f; }
+    // Seconds spent in the current state (the destination while cross-fading).
+    float stateTime() const;
+    // How far the cross-fade has come, 0..1; 0 when not in a transition.
+    float transitionProgress() const;
 
 private:
     struct Goal {
@@ -86,8 +103,27 @@ private:
         float positionWeight = 0, rotationWeight = 0;
     };
 
+    void loadController();
+    // Finds the renderer and fits the graph to its model (again when the model changed); false
+    // while there is nothing to animate.
+    bool bind();
+    void resetPlayback();
+    void enterState(int state);
+    void tryTransitions();
+    void advance(float seconds);
+    void makePose();
+    void takeRootMotion();
+    void writeBones();
+    void runIk();
+    void solveLimb(std::size_t goal);
+    // The parameter's index when `name` exists and is of one of the types (as AnimatorGraph's
+    // ParameterType bits); otherwise -1, and one log line the first time for that name.
+    int parameterIndex(const std::string& name, unsigned types, const char* wanted) const;
+
     std::string controller_;
     bool applyRootMotion_ = false;
+    bool woken_ = false;
+    float speed_ = 1;
     std::shared_ptr<const AnimatorGraph> graph_;
     Ref<SkinnedMeshRenderer> renderer_;
     std::array<Goal, 4> goals_{};

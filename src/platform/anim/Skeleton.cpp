@@ -9,8 +9,6 @@ int Skeleton::find(const std::string& name) const {
     return -1;
 }
 
-void SkeletalClip::sample(float, Pose&) const {}
-
 const SkeletalClip* SkinnedModel::findClip(const std::string& name) const {
     for (const SkeletalClip& c : clips)
         if (c.name == name) return &c;
