@@ -1,5 +1,7 @@
 #include "ChargenGlb.h"
 
+#include "platform/anim/AnimatorGraph.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -96,6 +98,9 @@ void checkGraph(const fs::path& file, const tinygltf::Model& m) {
     for (const tinygltf::Animation& a : m.animations) modelClips.insert(a.name);
     const auto skeleton = skeletonOf(m);
     const json g = readJson(file);
+    std::string error;
+    EXPECT_NE(AnimatorGraph::parse(g, file.filename().string(), error), nullptr)
+        << "the animator refuses it: " << error;
 
     std::set<std::string> declared;
     for (const json& p : g["parameters"]) {

@@ -1,22 +1,12 @@
 #include "PoseTools.h"
 
+#include "platform/anim/TwoBoneIk.h"
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
-
-Quat rotationBetween(const Vec3& from, const Vec3& to) {
-    const Vec3 a = glm::normalize(from), b = glm::normalize(to);
-    const float c = glm::dot(a, b);
-    if (c > 0.999999f) return Quat(1, 0, 0, 0);
-    if (c < -0.999999f) {
-        Vec3 axis = glm::cross(a, Vec3(1, 0, 0));
-        if (glm::length(axis) < 1e-4f) axis = glm::cross(a, Vec3(0, 0, 1));
-        return glm::angleAxis(3.14159265f, glm::normalize(axis));
-    }
-    return glm::angleAxis(std::acos(std::clamp(c, -1.0f, 1.0f)), glm::normalize(glm::cross(a, b)));
-}
 
 Quat worldRotation(const Pose& pose, int joint) {
     Quat q = pose.rotation[joint];

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-// The shortest rotation taking direction `from` onto `to`.
-Quat rotationBetween(const Vec3& from, const Vec3& to);
 Quat worldRotation(const Pose& pose, int joint);
 Vec3 worldPosition(const Skeleton21& k, const Pose& pose, int joint);
 // Sets the joint's local rotation so that its character-space rotation is `world`.
