@@ -1,6 +1,7 @@
 // Traffic in the city: one AI car's driving step among the city's static colliders, and the yardstick
 // for the gameplay step with traffic: a bare Bullet world of the same static city mesh with nine of
 // Bullet's raycast vehicles and the six rays of each driver per step.
+#include "BenchCity.h"
 #include "BenchLevel.h"
 #include "BenchRuntime.h"
 
@@ -23,10 +24,11 @@
 
 namespace {
 
+using namespace bench_city;
+
 constexpr float kStep = 0.02f;  // seconds
 constexpr int kCars = 9;
 constexpr LayerMask kCarRays = 12544;  // Player | Vehicle | Human, as the car templates
-const Vec3 kRayPoint{0, 0.6f, 2.3f};   // the rays' origin in a car's frame: its front bumper
 
 bool loadCity(benchmark::State& state, BenchRuntime& bench) {
     try {
@@ -37,16 +39,6 @@ bool loadCity(benchmark::State& state, BenchRuntime& bench) {
         state.SkipWithError(e.what());
         return false;
     }
-}
-
-// Waypoints a car can start from: path starts whose next waypoint is another waypoint, in scene order.
-std::vector<Node*> startWaypoints(Scene& scene) {
-    std::vector<Node*> out;
-    for (Node* n : scene.findObjectsOfType<Node>()) {
-        const GameObject* next = n->nextNode.get();
-        if (n->firistNode && next && next->getComponent<Node>()) out.push_back(n);
-    }
-    return out;
 }
 
 Quat facing(const Vec3& from, const Vec3& to) {
@@ -119,47 +111,6 @@ void TrafficDriverStep(benchmark::State& state) {
     state.SetLabel("one car, 6 rays, " + std::to_string(starts.size()) + " start waypoints");
 }
 BENCHMARK(TrafficDriverStep)->Unit(benchmark::kMicrosecond);
-
-struct StaticCity {
-    std::vector<Vec3> vertices;
-    std::vector<std::uint32_t> triangles;
-    std::vector<Vec3> starts;  // on roads, the first waypoints of paths
-};
-
-// The city's solid static mesh colliders (roads, sidewalks, grass, buildings) in world space.
-const StaticCity& staticCity() {
-    static const StaticCity city = [] {
-        StaticCity c;
-        Constant::levelControllerVar = 5;
-        BenchRuntime bench;
-        bench.runtime->loadSceneNow(kGameplayScene);
-        Scene& scene = bench.runtime->scene();
-        for (MeshCollider* m : scene.findObjectsOfType<MeshCollider>()) {
-            if (m->isTrigger() || m->attachedRigidbody()) continue;
-            const Mat4& world = m->transform().localToWorldMatrix();
-            const auto base = static_cast<std::uint32_t>(c.vertices.size());
-            for (const Vec3& v : m->vertices()) c.vertices.push_back(Vec3(world * Vec4(v, 1)));
-            for (std::uint32_t i : m->triangles()) c.triangles.push_back(base + i);
-        }
-        for (Node* n : startWaypoints(scene))
-            c.starts.push_back(n->transform().position() + Vec3(0, 0.6f, 0));
-        return c;
-    }();
-    return city;
-}
-
-// The six rays of a driver facing +z from `body`, as (from, to) pairs, at the car templates' scales.
-void addDriverRays(const Vec3& body, std::vector<std::pair<Vec3, Vec3>>& rays) {
-    struct Ray {
-        float x, a, b, reach;
-    };
-    static constexpr std::array<Ray, 6> kRays = {
-        {{-1, -1, 7, 7}, {0, 0, 10, 10}, {1, 1, 7, 7}, {-1, -3, 6, 6}, {0, 0, -1, 5}, {1, 3, 6, 6}}};
-    for (const Ray& r : kRays) {
-        const Vec3 from = body + kRayPoint + Vec3(r.x, 0, 0);
-        rays.push_back({from, from + glm::normalize(Vec3(r.a, 0, r.b)) * r.reach});
-    }
-}
 
 void TrafficBareBulletWorld(benchmark::State& state) {
     const StaticCity& city = staticCity();

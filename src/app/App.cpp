@@ -5,6 +5,7 @@
 #include "game/GameTypes.h"
 #include "game/SavingNotice.h"
 #include "level/Autopilot.h"
+#include "level/GamePlayUIController.h"
 #include "level/ScriptedInputRunner.h"
 #include "level/StateDump.h"
 #include "level/TrafficSpectator.h"
@@ -24,6 +25,7 @@
 #include "traffic/TrafficStats.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <filesystem>
 #include <fstream>
@@ -179,6 +181,8 @@ int runApp(const Options& options) {
     // simulation is paused (an objective panel waits for its click at time scale 0).
     float sinceLoad = 0;
     float rideSeconds = 0;
+    int ridesWon = 0;
+    bool rideLost = false;
     while (!runtime.quitRequested() && (!options.frames || frames < *options.frames) &&
            !(autopilot && autopilot->finished())) {
         float dt = fixedFrame;
@@ -197,6 +201,18 @@ int runApp(const Options& options) {
         if (demo) demo->afterFrame();
         if (autopilot) autopilot->afterFrame();
         ++frames;
+        if (options.rideOn && autopilot && autopilot->finished()) {
+            // Won: the level starts again (as its restart button does) for a fresh autopilot.
+            std::cout << autopilot->resultLine() << std::endl;
+            if (autopilot->exitCode() != 0) {
+                rideLost = true;
+                break;
+            }
+            ++ridesWon;
+            if (auto* screen = runtime.scene().findObjectOfType<GamePlayUIController>(true))
+                screen->Restart();
+            autopilot.emplace(runtime, *options.level);
+        }
         if (runtime.paused() && runtime.waitForEvents(kBackgroundWait)) {
             last = SDL_GetPerformanceCounter();  // time asleep in the background is no frame's time
             continue;
@@ -213,11 +229,16 @@ int runApp(const Options& options) {
     runtime.prefs().save();
     if (demo) std::cout << demo->summary() << std::endl;
     if (options.dumpState) std::cout << stateDump(runtime.scene()).dump() << std::endl;
-    if (autopilot) std::cout << autopilot->resultLine() << std::endl;
-    if (trafficStats) std::cout << trafficStats->line() << std::endl;
+    if (options.rideOn)
+        std::cout << fmt::format("autopilot: rides won={} lost={}", ridesWon, rideLost ? 1 : 0) << std::endl;
+    else if (autopilot)
+        std::cout << autopilot->resultLine() << std::endl;
+    if (trafficStats)
+        std::cout << trafficStats->line() << '\n' << trafficStats->pedestrianLine() << std::endl;
     if (!options.screenshot.empty() && !savePlatformScreenshot(runtime, platform, options.screenshot))
         return 1;
     if (runtime.exitCode() != 0) return runtime.exitCode();
     Log::info("stopped after {} frames", frames);
+    if (options.rideOn) return rideLost || ridesWon == 0 ? 1 : 0;
     return autopilot ? autopilot->exitCode() : 0;
 }

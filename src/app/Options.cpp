@@ -49,6 +49,7 @@ std::string usageText() {
            "(default 0)\n"
            "  --autopilot            plays the --level as a player would; prints the result, exit 0 on a "
            "win\n"
+           "  --ride-on              with --autopilot and --frames: after each win play the level again\n"
            "  --traffic-stats        at exit, print the traffic report (cars spawned, recycled, stuck, ...)\n"
            "  --script FILE          timed input lines, in unscaled seconds since the first load\n"
            "  --dump-state           at exit, print the game state and the shown panels as JSON\n"
@@ -135,6 +136,8 @@ Options parseOptions(int argc, const char* const* argv) {
             }
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--ride-on") {
+            o.rideOn = true;
         } else if (a == "--traffic-stats") {
             o.trafficStats = true;
         } else if (a == "--script") {
@@ -167,6 +170,8 @@ Options parseOptions(int argc, const char* const* argv) {
         else if (!o.sceneGiven)
             o.scene = Options::kGameplayScene;
     }
+    if (o.error.empty() && o.rideOn && (!o.autopilot || !o.frames))
+        o.error = "--ride-on needs --autopilot and --frames N";
     // The traffic lives in the gameplay scene.
     if (o.error.empty() && o.trafficStats && !o.sceneGiven) o.scene = Options::kGameplayScene;
     return o;

@@ -31,6 +31,7 @@ struct Options {
     std::optional<int> bike;                    // the chosen bike, as the bike page would set it
     std::optional<int> controlMode;             // the control mode, as the front page would set it
     bool autopilot = false;     // plays the level given by --level; prints the result line at exit
+    bool rideOn = false;        // with --autopilot: after a win the level starts again, until --frames
     bool trafficStats = false;  // prints the traffic report line at exit; without --autopilot a
                                 // spectator keeps the level running
     std::string script;         // a file of timed input lines played during the run

@@ -43,7 +43,7 @@ constexpr float kNoBikeWait = 10;     // real seconds a scene may take to show i
 constexpr int kTapFinger = 870;
 constexpr float kTapInterval = 0.5f;  // real seconds between two taps
 constexpr const char* kCoinsKey = "CoinsController";
-constexpr float kBackOffFor = 1.2f;  // simulated seconds of backing off from it
+constexpr float kBackOffFor = 2.5f;  // simulated seconds of backing off from it
 
 bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
 

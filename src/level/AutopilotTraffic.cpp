@@ -22,6 +22,10 @@ float RideBudget::spare() const {
     return std::min(clockLeft - toEnd, batteryLeft - std::min(toRefill, toEnd));
 }
 
+void AutopilotTraffic::keepWellBehind(const GameObject* car) {
+    if (car && std::find(wary_.begin(), wary_.end(), car) == wary_.end()) wary_.push_back(car);
+}
+
 void AutopilotTraffic::setRide(std::vector<LightStop> stops, std::vector<RoadStretch> roads) {
     lights_.clear();
     for (LightStop& s : stops) lights_.push_back({std::move(s)});
@@ -49,12 +53,14 @@ TrafficCall AutopilotTraffic::ahead(const TrafficCar& car, const Samples& way, f
     if (way.empty() || car.covers(way.front().p, 0.2f) ||
         glm::dot(flat(car.centre) - way.front().p, path.directionAt(s0)) < 0)
         return {};
+    const bool wary = std::find(wary_.begin(), wary_.end(), car.object) != wary_.end();
+    const float keep = wary ? std::max(standoff, waryStandoff) : standoff;
     for (const Sample& at : way) {
         if (!car.covers(at.p, clearance)) continue;
         const float follow = std::max(0.0f, glm::dot(flat(car.velocity), path.directionAt(at.s)));
-        const float gap = at.s - s0 - bikeFront - standoff - followGap * follow;
+        const float gap = at.s - s0 - bikeFront - keep - followGap * follow;
         const float v = gap > 0 ? std::sqrt(follow * follow + 2 * braking * gap)
-                                : follow * std::clamp(1 + gap / standoff, 0.0f, 1.0f);
+                                : follow * std::clamp(1 + gap / keep, 0.0f, 1.0f);
         return {TrafficCall::Kind::Car, v, car.object};
     }
     return {};
@@ -80,8 +86,10 @@ TrafficCall AutopilotTraffic::crossing(const TrafficCar& car, const Samples& way
         }
         if (!meet) continue;
         const float gap = first - s0 - bikeFront - kCrossingRoom;
-        // Too fast to stop short of it: carry on through, the quicker way out of its path.
-        if (speed > 1 && (gap <= 0.3f || speed * speed > 2 * hardBraking * gap)) return {};
+        // Too fast to stop short of a car: carry on through, the quicker way out of its path. A
+        // person is never ridden into: the hardest braking still takes the blow below harm.
+        if (car.person && gap <= 0.3f) return {TrafficCall::Kind::Crossing, 0.0f, car.object};
+        if (!car.person && speed > 1 && (gap <= 0.3f || speed * speed > 2 * hardBraking * gap)) return {};
         return {TrafficCall::Kind::Crossing, gap > 0.3f ? std::sqrt(2 * braking * gap) : 0.0f, car.object};
     }
     return {};

@@ -64,6 +64,11 @@ public:
     float passRoom = 2.6f;     // metres from a passed car's middle to the bike, sideways
     float oneWayHalf = 3.6f;   // metres either side of a one-way road's line the bike may ride
 
+    // A car that stood in the bike's way for long is kept `waryStandoff` metres off from then on: it
+    // may be waiting to back up, and it cannot while the bike stands in its rear ray's reach.
+    float waryStandoff = 7.5f;
+    void keepWellBehind(const GameObject* car);
+
     // A new ride: its junction entries and its stretches of road, in riding order.
     void setRide(std::vector<LightStop> stops, std::vector<RoadStretch> roads);
     // Metres right of the path (negative: left) the bike should ride at now, to pass a car.
@@ -116,5 +121,6 @@ private:
     bool atLight_ = false;
     bool held_ = false;  // the last call held the bike for a car
     std::vector<const GameObject*> touching_;
+    std::vector<const GameObject*> wary_;  // cars kept waryStandoff off (only compared)
     int waited_ = 0, ridden_ = 0, yielded_ = 0, passed_ = 0, touched_ = 0;
 };

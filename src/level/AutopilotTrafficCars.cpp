@@ -2,9 +2,11 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "traffic/AICharacterControl.h"
 #include "traffic/AIVehicle.h"
 
 #include <algorithm>
@@ -13,6 +15,24 @@
 namespace {
 
 constexpr int kVehicleLayer = 12;  // when the scene does not name its layers
+constexpr int kHumanLayer = 13;
+constexpr float kPersonHalf = 0.45f;  // metres: a walker's shoulders and a step's reach
+
+LayerMask layerNamed(const Runtime& runtime, const char* name, int fallback) {
+    const int named = runtime.layerFromName(name);
+    return layerBit(named >= 0 ? named : fallback);
+}
+
+// The pedestrian a collider belongs to, while it walks; null for anything else or a knocked-down one.
+GameObject* walkerOf(GameObject& part) {
+    for (Transform* t = &part.transform(); t; t = t->parent()) {
+        GameObject& o = t->gameObject();
+        if (!o.compareTag("Human")) continue;
+        const AICharacterControl* walker = o.getComponent<AICharacterControl>();
+        return walker && !walker->knockedDown() ? &o : nullptr;
+    }
+    return nullptr;
+}
 
 // The object of a collider that is the traffic car, or null: the nearest of it and its ancestors
 // tagged "Vehicle" with a driver.
@@ -70,17 +90,43 @@ TrafficCar seenCar(GameObject& car) {
     return t;
 }
 
-std::vector<GameObject*> carObjectsAround(Runtime& runtime, const Vec3& at, float radius) {
-    std::vector<GameObject*> cars;
+TrafficCar seenWalker(GameObject& walker) {
+    TrafficCar t;
+    t.object = &walker;
+    t.name = walker.name();
+    t.person = true;
+    t.centre = walker.transform().position();
+    t.rotation = walker.transform().rotation();
+    t.half = Vec2(kPersonHalf);
+    if (const NavMeshAgent* agent = walker.getComponent<NavMeshAgent>(); agent && agent->isActiveAndEnabled())
+        t.velocity = agent->velocity();
+    t.velocity.y = 0;
+    return t;
+}
+
+TrafficCar seen(GameObject& object) {
+    return object.compareTag("Human") ? seenWalker(object) : seenCar(object);
+}
+
+std::vector<GameObject*> objectsAround(Runtime& runtime, const Vec3& at, float radius, const char* layer,
+                                       int fallback, GameObject* (*owner)(GameObject&)) {
+    std::vector<GameObject*> found;
     PhysicsSystem* physics = runtime.system<PhysicsSystem>();
-    if (!physics) return cars;
-    const int named = runtime.layerFromName("Vehicle");
-    const LayerMask mask = layerBit(named >= 0 ? named : kVehicleLayer);
-    for (Collider* c : physics->overlapSphere(at, radius, mask, QueryTriggers::Ignore)) {
-        GameObject* car = carOf(c->gameObject());
-        if (car && std::find(cars.begin(), cars.end(), car) == cars.end()) cars.push_back(car);
+    if (!physics) return found;
+    for (Collider* c :
+         physics->overlapSphere(at, radius, layerNamed(runtime, layer, fallback), QueryTriggers::Ignore)) {
+        GameObject* o = owner(c->gameObject());
+        if (o && std::find(found.begin(), found.end(), o) == found.end()) found.push_back(o);
     }
-    return cars;
+    return found;
+}
+
+std::vector<GameObject*> carObjectsAround(Runtime& runtime, const Vec3& at, float radius) {
+    return objectsAround(runtime, at, radius, "Vehicle", kVehicleLayer, carOf);
+}
+
+std::vector<GameObject*> walkerObjectsAround(Runtime& runtime, const Vec3& at, float radius) {
+    return objectsAround(runtime, at, radius, "Human", kHumanLayer, walkerOf);
 }
 
 }  // namespace
@@ -91,14 +137,28 @@ std::vector<TrafficCar> carsAround(Runtime& runtime, const Vec3& at, float radiu
     return cars;
 }
 
+std::vector<TrafficCar> pedestriansAround(Runtime& runtime, const Vec3& at, float radius) {
+    std::vector<TrafficCar> walkers;
+    for (GameObject* o : walkerObjectsAround(runtime, at, radius)) walkers.push_back(seenWalker(*o));
+    return walkers;
+}
+
 std::vector<TrafficCar> CarWatch::look(Runtime& runtime, const Vec3& at, float radius) {
     if (calls_++ % kQueryEvery == 0) {
         cars_.clear();
         for (GameObject* car : carObjectsAround(runtime, at, radius))
             cars_.push_back(Ref<GameObject>::of(car));
+        for (GameObject* walker : walkerObjectsAround(runtime, at, radius))
+            cars_.push_back(Ref<GameObject>::of(walker));
     }
     std::vector<TrafficCar> cars;
-    for (const Ref<GameObject>& car : cars_)
-        if (car && car->activeInHierarchy()) cars.push_back(seenCar(*car));
+    for (const Ref<GameObject>& car : cars_) {
+        if (!car || !car->activeInHierarchy()) continue;
+        // Struck down since the query: nothing to keep clear of any more.
+        if (const AICharacterControl* w = car->getComponent<AICharacterControl>();
+            car->compareTag("Human") && (!w || w->knockedDown()))
+            continue;
+        cars.push_back(seen(*car));
+    }
     return cars;
 }

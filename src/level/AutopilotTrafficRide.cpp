@@ -79,6 +79,7 @@ bool Autopilot::carStaysInTheWay(const TrafficCall& traffic, float speed, float 
     if (heldBy_ != traffic.car) heldBy_ = traffic.car, heldSince_ = sim;
     if (sim - heldSince_ <= kCarPatience) return false;
     Log::info("autopilot: the car ahead has not moved for {:.0f} s; backing off", sim - heldSince_);
+    traffic_.keepWellBehind(heldBy_);
     heldBy_ = nullptr;
     return true;
 }

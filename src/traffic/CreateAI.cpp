@@ -89,7 +89,7 @@ void CreateAI::update() {
     if (createHumans && manager && !manager->humansPrefabs.empty()) {
         if (humanTimer == 0) {
             const int last = static_cast<int>(manager->humansPrefabs.size()) - 1;
-            CeateAIHuman(manager->humansPrefabs[static_cast<std::size_t>(trafficRange(0, last))]);
+            CeateAIHuman(manager->humansPrefabs[static_cast<std::size_t>(pedestrianRange(0, last))]);
             humanTimer = InstantiateTime;
         } else {
             humanTimer = std::max(0.0f, humanTimer - step);
@@ -246,9 +246,9 @@ void CreateAI::CeateAIHuman(const std::shared_ptr<const Template>& prefab) {
     PhysicsSystem* physics = runtime().system<PhysicsSystem>();
     if (!manager || !nav || !physics) return;
     // A uniform point inside the ball: points of the cube around it, drawn until one falls inside.
-    Vec3 dir(trafficRange(-1.0f, 1.0f), trafficRange(-1.0f, 1.0f), trafficRange(-1.0f, 1.0f));
+    Vec3 dir(pedestrianRange(-1.0f, 1.0f), pedestrianRange(-1.0f, 1.0f), pedestrianRange(-1.0f, 1.0f));
     while (glm::dot(dir, dir) > 1.0f || glm::dot(dir, dir) < 1e-6f)
-        dir = Vec3(trafficRange(-1.0f, 1.0f), trafficRange(-1.0f, 1.0f), trafficRange(-1.0f, 1.0f));
+        dir = Vec3(pedestrianRange(-1.0f, 1.0f), pedestrianRange(-1.0f, 1.0f), pedestrianRange(-1.0f, 1.0f));
     const Vec3 pick = transform().position() + dir * kHumanRadius;
     const std::optional<NavHit> walk = nav->nearestPoint(pick, kHumanRadius);
     if (!walk) return;
@@ -257,4 +257,5 @@ void CreateAI::CeateAIHuman(const std::shared_ptr<const Template>& prefab) {
     if (manager->currentHumans >= manager->maxHumans || !prefab) return;
     manager->currentHumans += 1;
     scene().instantiate(*prefab, walk->position, Quat(1, 0, 0, 0));
+    if (TrafficStats* stats = runtime().system<TrafficStats>()) stats->pedestrianSpawned();
 }

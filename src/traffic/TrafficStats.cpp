@@ -171,3 +171,8 @@ std::string TrafficStats::line() const {
         "sim_seconds={:.1f}",
         spawned_, recycled_, maxLive_, stuck_, collisions_, redLightRuns_, simSeconds_);
 }
+
+std::string TrafficStats::pedestrianLine() const {
+    return fmt::format("pedestrians: spawned={} recycled={} knocked_down={}", pedestriansSpawned_,
+                       pedestriansRecycled_, pedestriansKnockedDown_);
+}

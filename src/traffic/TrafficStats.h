@@ -17,7 +17,8 @@ class Runtime;
 
 // The traffic report of --traffic-stats, kept across scene loads: cars spawned and recycled, the most
 // alive at once, cars stuck (below speed 1 for 30 s while not held by a light or queued behind one),
-// collisions between cars and red-light runs (a car crossing a junction entry whose light is not Go).
+// collisions between cars and red-light runs, and pedestrians spawned, recycled and knocked down (a car
+// crossing a junction entry whose light is not Go).
 class TrafficStats : public RuntimeSystem {
 public:
     static constexpr float kStuckSeconds = 30;
@@ -32,12 +33,19 @@ public:
     // One contact that began between two traffic cars (reported by each, counted once).
     void carsTouched(GameObject& a, GameObject& b);
 
+    // Pedestrians made by the spawner, removed by their recycler, and struck down by the bike.
+    void pedestrianSpawned() { ++pedestriansSpawned_; }
+    void pedestrianRecycled() { ++pedestriansRecycled_; }
+    void pedestrianKnockedDown() { ++pedestriansKnockedDown_; }
+
     void physicsStep(float seconds) override;
     void sceneUnloading() override;
 
     // "traffic: spawned=<n> recycled=<n> max_live=<n> stuck=<n> car_collisions=<n> red_light_runs=<n>
     // sim_seconds=<s>"
     std::string line() const;
+    // "pedestrians: spawned=<n> recycled=<n> knocked_down=<n>"
+    std::string pedestrianLine() const;
 
     int spawned() const { return spawned_; }
     int recycled() const { return recycled_; }
@@ -45,6 +53,9 @@ public:
     int stuck() const { return stuck_; }
     int carCollisions() const { return collisions_; }
     int redLightRuns() const { return redLightRuns_; }
+    int pedestriansSpawned() const { return pedestriansSpawned_; }
+    int pedestriansRecycled() const { return pedestriansRecycled_; }
+    int pedestriansKnockedDown() const { return pedestriansKnockedDown_; }
 
 private:
     struct Tracked {
@@ -61,6 +72,7 @@ private:
 
     Runtime& runtime_;
     int spawned_ = 0, recycled_ = 0, maxLive_ = 0, stuck_ = 0, collisions_ = 0, redLightRuns_ = 0;
+    int pedestriansSpawned_ = 0, pedestriansRecycled_ = 0, pedestriansKnockedDown_ = 0;
     double simSeconds_ = 0;
     std::map<const GameObject*, Tracked> cars_;
     std::vector<Ref<Node>> lights_;  // waypoints a junction's light cycle governs

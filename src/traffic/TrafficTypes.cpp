@@ -1,6 +1,7 @@
 #include "traffic/TrafficTypes.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "traffic/AICharacterControl.h"
 #include "traffic/AIContoller.h"
 #include "traffic/AIVehicle.h"
 #include "traffic/CreateAI.h"
@@ -9,6 +10,7 @@
 #include "traffic/RoadNetworkView.h"
 #include "traffic/SortPaths.h"
 #include "traffic/SortWays.h"
+#include "traffic/ThirdPersonCharacter.h"
 #include "traffic/TrafficLight.h"
 #include "traffic/VehicleControl.h"
 #include "traffic/VehiclePath.h"
@@ -27,4 +29,6 @@ void registerTrafficTypes(ComponentRegistry& registry) {
     registry.add<VehicleControl>("VehicleControl");
     registry.add<CreateAI>("CreateAI");
     registry.add<DestroyGameObject>("DestroyGameObject");
+    registry.add<ThirdPersonCharacter>("ThirdPersonCharacter");
+    registry.add<AICharacterControl>("AICharacterControl");
 }

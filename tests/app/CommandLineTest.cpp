@@ -101,21 +101,34 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 TEST(CommandLine, AWrongValueIsACommandLineErrorInOneLineNamingTheOption) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"--width 0", "--width"},        {"--height -3", "--height"},
-        {"--width 16385", "--width"},    {"--height 1e3", "--height"},
-        {"--data-dir ''", "--data-dir"}, {"--assets ''", "--assets"},
-        {"--scene ''", "--scene"},       {"--screenshot ''", "--screenshot"},
-        {"--frames -1", "--frames"},     {"--frame-time 0", "--frame-time"},
-        {"--width", "--width"},          {"--no-such-option", "--no-such-option"},
-        {"--level 11", "--level"},       {"--level -1", "--level"},
-        {"--level 2.5", "--level"},      {"--level ''", "--level"},
-        {"--level", "--level"},          {"--level 99999999999", "--level"},
-        {"--bike 5", "--bike"},          {"--bike -1", "--bike"},
-        {"--bike ''", "--bike"},         {"--script ''", "--script"},
+        {"--width 0", "--width"},
+        {"--height -3", "--height"},
+        {"--width 16385", "--width"},
+        {"--height 1e3", "--height"},
+        {"--data-dir ''", "--data-dir"},
+        {"--assets ''", "--assets"},
+        {"--scene ''", "--scene"},
+        {"--screenshot ''", "--screenshot"},
+        {"--frames -1", "--frames"},
+        {"--frame-time 0", "--frame-time"},
+        {"--width", "--width"},
+        {"--no-such-option", "--no-such-option"},
+        {"--level 11", "--level"},
+        {"--level -1", "--level"},
+        {"--level 2.5", "--level"},
+        {"--level ''", "--level"},
+        {"--level", "--level"},
+        {"--level 99999999999", "--level"},
+        {"--bike 5", "--bike"},
+        {"--bike -1", "--bike"},
+        {"--bike ''", "--bike"},
+        {"--script ''", "--script"},
         {"--control-mode 3", "--control-mode"},
         {"--control-mode x", "--control-mode"},
         {"--autopilot", "--autopilot"},
         {"--autopilot --level 10", "--autopilot"},
+        {"--ride-on", "--ride-on"},
+        {"--ride-on --level 3", "--ride-on"},
     };
     for (const auto& [arguments, option] : cases) {
         SCOPED_TRACE(arguments);
@@ -150,9 +163,10 @@ TEST(CommandLine, VersionPrintsTheVersionAndHelpHasOneLineForEachOption) {
     EXPECT_EQ(help.exitCode, 0);
     const std::vector<std::string> lines = linesOf(help.output);
     for (const char* option :
-         {"--headless", "--data-dir", "--scene", "--frames", "--frame-time", "--assets", "--width",
-          "--height", "--screenshot", "--no-vsync", "--level", "--drive-demo", "--version", "--help",
-          "--bike", "--control-mode", "--autopilot", "--script", "--dump-state", "--traffic-stats"}) {
+         {"--headless", "--data-dir",   "--scene",        "--frames",       "--frame-time", "--assets",
+          "--width",    "--height",     "--screenshot",   "--no-vsync",     "--level",      "--drive-demo",
+          "--version",  "--help",       "--bike",         "--control-mode", "--autopilot",  "--ride-on",
+          "--script",   "--dump-state", "--traffic-stats"}) {
         SCOPED_TRACE(option);
         const std::regex entry("  " + std::string(option) + "( [A-Z][A-Za-z.]*)? +[a-z].*");
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

@@ -13,6 +13,8 @@ const std::regex kReport(
     "traffic: spawned=([0-9]+) recycled=([0-9]+) max_live=([0-9]+) stuck=([0-9]+) car_collisions=([0-9]+) "
     "red_light_runs=([0-9]+) sim_seconds=([0-9]+\\.[0-9])\n");
 
+const std::regex kPedestrians("\npedestrians: spawned=([0-9]+) recycled=([0-9]+) knocked_down=([0-9]+)\n");
+
 }  // namespace
 
 // Without the autopilot a spectator dismisses the objective, lets the level's clock run out and
@@ -45,4 +47,19 @@ TEST(TrafficEndToEnd, WithTheAutopilotTheReportFollowsItsLine) {
         << run.output;
     EXPECT_TRUE(std::regex_search(run.output, kReport)) << run.output;
     EXPECT_EQ(run.output.find("traffic spectator"), std::string::npos) << "the autopilot plays alone";
+}
+
+// Level index 5 fills the city with pedestrians as well; the autopilot rides through them to its win
+// and knocks none of them down.
+TEST(TrafficEndToEnd, TheAutopilotWinsAmongPedestriansAndKnocksNoneDown) {
+    TempFolder data;
+    ASSERT_FALSE(data.path.empty());
+    const CommandResult run = runCommand(vantrel(
+        fmt::format("--headless --autopilot --level 5 --traffic-stats --data-dir '{}'", data.path.string())));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("LevelComplete 5 stars=3 "))) << run.output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.output, m, kPedestrians)) << run.output;
+    EXPECT_GT(std::stoi(m[1]), 0) << "pedestrians were spawned";
+    EXPECT_EQ(std::stoi(m[3]), 0) << run.output;
 }

@@ -127,8 +127,9 @@ TEST(CarTemplates, EveryKindLoadsAsACompleteTrafficCar) {
         EXPECT_FALSE(recycler->human);
         EXPECT_EQ(recycler->myRoot.get(), car);
         ASSERT_TRUE(recycler->myBody);
-        EXPECT_EQ(recycler->myBody->gameObject().name(), "Body");
-        EXPECT_EQ(recycler->myBody->model(), kind.model);
+        ASSERT_TRUE(recycler->myBody.mesh);
+        EXPECT_EQ(recycler->myBody.mesh->gameObject().name(), "Body");
+        EXPECT_EQ(recycler->myBody.mesh->model(), kind.model);
         EXPECT_TRUE(fs::is_regular_file(kAssets / kind.model));
 
         auto* lights = car->getComponent<PoliceLights>();

@@ -4,6 +4,8 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include <algorithm>
+
 struct RaycastVehicleReference::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -20,6 +22,9 @@ struct RaycastVehicleReference::Impl {
     std::unique_ptr<btVehicleRaycaster> raycaster;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
+    std::vector<std::unique_ptr<btCapsuleShape>> capsuleShapes;
+    std::vector<std::unique_ptr<btRigidBody>> capsules;
+    std::vector<float> capsuleLift;  // feet to the capsule's middle
 };
 
 RaycastVehicleReference::RaycastVehicleReference(const std::vector<Vec3>& vertices,
@@ -48,6 +53,7 @@ RaycastVehicleReference::~RaycastVehicleReference() {
     Impl& m = *impl_;
     for (auto& v : m.vehicles) m.world.removeAction(v.get());
     for (auto& b : m.bodies) m.world.removeRigidBody(b.get());
+    for (auto& c : m.capsules) m.world.removeRigidBody(c.get());
     m.world.removeCollisionObject(m.ground.get());
 }
 
@@ -82,6 +88,26 @@ void RaycastVehicleReference::resetVehicle(std::size_t index, const Vec3& positi
     b.setLinearVelocity(btVector3(0, 0, 0));
     b.setAngularVelocity(btVector3(0, 0, 0));
     impl_->vehicles[index]->resetSuspension();
+}
+
+std::size_t RaycastVehicleReference::addKinematicCapsule(const Vec3& feet, float radius, float height) {
+    Impl& m = *impl_;
+    auto shape = std::make_unique<btCapsuleShape>(radius, std::max(0.0f, height - 2 * radius));
+    auto body = std::make_unique<btRigidBody>(0.0f, nullptr, shape.get());
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(feet + Vec3(0, height * 0.5f, 0))));
+    m.world.addRigidBody(body.get());
+    m.capsuleShapes.push_back(std::move(shape));
+    m.capsules.push_back(std::move(body));
+    m.capsuleLift.push_back(height * 0.5f);
+    return m.capsules.size() - 1;
+}
+
+void RaycastVehicleReference::moveKinematic(std::size_t index, const Vec3& feet) {
+    Impl& m = *impl_;
+    m.capsules[index]->setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), toBt(feet + Vec3(0, m.capsuleLift[index], 0))));
 }
 
 void RaycastVehicleReference::setEngineForce(float newtons) {

@@ -19,6 +19,9 @@ public:
     void addVehicle(const Vec3& position, int wheels, float mass);
     // Puts vehicle `index` back at `position`, at rest.
     void resetVehicle(std::size_t index, const Vec3& position);
+    // A kinematic capsule standing on `feet` (a walker's body), moved only by moveKinematic; its index.
+    std::size_t addKinematicCapsule(const Vec3& feet, float radius, float height);
+    void moveKinematic(std::size_t index, const Vec3& feet);
     // Newtons on every wheel.
     void setEngineForce(float newtons);
     void step(float seconds);
