@@ -1,6 +1,9 @@
 // Feeds one input to the glTF reader as a binary model and, when the bytes read, checks that every
-// index names a vertex and every array matches the positions.
+// index names a vertex, every array matches the positions and every skin and clip names nodes that
+// exist; then builds a skinned model from it, which must succeed or refuse, never crash.
+#include "platform/anim/Skeleton.h"
 #include "platform/model/GltfModel.h"
+#include "platform/render/Mesh.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +25,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 p.indices.size() % 3)
                 std::abort();
             if (p.material >= static_cast<int>(model->materials.size())) std::abort();
+            if ((!p.joints.empty() && p.joints.size() != n) || p.weights.size() != p.joints.size())
+                std::abort();
         }
+    const auto nodes = static_cast<int>(model->nodes.size());
+    for (const GltfSkin& skin : model->skins) {
+        if (skin.inverseBindMatrices.size() != skin.joints.size() || skin.skeleton >= nodes) std::abort();
+        for (int j : skin.joints)
+            if (j < 0 || j >= nodes) std::abort();
+    }
+    for (const GltfNode& node : model->nodes)
+        if (node.skin >= static_cast<int>(model->skins.size())) std::abort();
+    for (const GltfAnimation& a : model->animations)
+        for (const GltfChannel& c : a.channels)
+            if (c.node < 0 || c.node >= nodes || c.times.empty() || c.values.size() != c.times.size())
+                std::abort();
+    for (int root : model->roots)
+        if (root < 0 || root >= nodes) std::abort();
+    auto skinned = SkinnedModel::build(*model, error);
+    if (skinned && (skinned->joints.size() != skinned->mesh->vertices().size() ||
+                    skinned->skeleton.parents.size() != skinned->skeleton.names.size()))
+        std::abort();
     return 0;
 }

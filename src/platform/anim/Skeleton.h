@@ -65,6 +65,9 @@ struct SkinnedModel {
     Color baseColor = Color::white();
     bool vertexColor = false;
     Skeleton skeleton;
+    // Per joint: how far from the joint the farthest vertex it moves lies (in the joint's own space),
+    // so a box around the posed joints padded by these holds the posed mesh.
+    std::vector<float> jointRadius;
     std::vector<SkeletalClip> clips;
 
     const SkeletalClip* findClip(const std::string& name) const;

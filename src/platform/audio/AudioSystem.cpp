@@ -8,26 +8,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 namespace fs = std::filesystem;
 
 AudioSystem::AudioSystem(Runtime& runtime, std::unique_ptr<AudioBackend> backend)
     : runtime_(runtime), backend_(std::move(backend)) {
-    // Lexically, so that a linked assets folder in the build tree finds the build tree's clips.
-    fs::path root = runtime.assets().root().lexically_normal();
-    if (!root.has_filename()) root = root.parent_path();
-    folders_ = {root / "sounds", root.parent_path() / "generated" / "sounds"};
-    if (char* base = SDL_GetBasePath()) {
-        const fs::path exe = fs::path(base).lexically_normal();
-        SDL_free(base);
-        const fs::path dir = exe.has_filename() ? exe : exe.parent_path();
-        for (const fs::path& f : {dir / "generated" / "sounds", dir.parent_path() / "generated" / "sounds",
-                                  dir.parent_path() / "share" / "vantrel" / "generated" / "sounds"})
-            if (std::find(folders_.begin(), folders_.end(), f) == folders_.end()) folders_.push_back(f);
-    }
+    for (const fs::path& folder : runtime.assets().contentFolders()) folders_.push_back(folder / "sounds");
     backend_->setListener(Vec3(0.0f), Vec3(0, 0, 1), Vec3(0, 1, 0), masterVolume_);
 }
 

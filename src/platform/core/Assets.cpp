@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneError.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,30 @@
 namespace fs = std::filesystem;
 
 Assets::Assets(fs::path root) : root_(std::move(root)) {}
+
+std::vector<fs::path> Assets::contentFolders() const {
+    // Lexically, so that a linked content folder in the build tree finds the build tree's files.
+    fs::path root = root_.lexically_normal();
+    if (!root.has_filename()) root = root.parent_path();
+    std::vector<fs::path> folders{root, root.parent_path() / "generated"};
+    if (char* base = SDL_GetBasePath()) {
+        const fs::path exe = fs::path(base).lexically_normal();
+        SDL_free(base);
+        const fs::path dir = exe.has_filename() ? exe : exe.parent_path();
+        for (const fs::path& f : {dir / "generated", dir.parent_path() / "generated",
+                                  dir.parent_path() / "share" / "vantrel" / "generated"})
+            if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
+    }
+    return folders;
+}
+
+fs::path Assets::findFile(const fs::path& relative) const {
+    const std::vector<fs::path> folders = contentFolders();
+    std::error_code ec;
+    for (const fs::path& folder : folders)
+        if (fs::is_regular_file(folder / relative, ec)) return folder / relative;
+    return folders.front() / relative;
+}
 
 std::string Assets::displayPath(const fs::path& file) const {
     std::error_code ec;
@@ -116,7 +142,8 @@ std::shared_ptr<const Template> Assets::loadTemplate(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second;
     if (!templatesIndexed_) indexTemplates();
     auto file = templateFiles_.find(name);
-    if (file == templateFiles_.end()) throw SceneError("no template named \"" + name + "\" in assets/templates");
+    if (file == templateFiles_.end())
+        throw SceneError("no template named \"" + name + "\" in assets/templates");
     nlohmann::json doc = readJson(file->second);
     const std::string shown = displayPath(file->second);
     if (!doc.is_object()) throw SceneError(shown + ": a template file holds an object");

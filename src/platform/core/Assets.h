@@ -31,6 +31,13 @@ public:
     explicit Assets(std::filesystem::path root);
 
     const std::filesystem::path& root() const { return root_; }
+    // Where content files are looked for, in order: the content folder, the "generated" folder beside
+    // it (content the build makes: sounds, characters), then the "generated" folders beside the
+    // executable, one folder up from it and in the install's share folder.
+    std::vector<std::filesystem::path> contentFolders() const;
+    // `relative` ("characters/Rider.glb") in the first of those folders that holds it; the path under
+    // the content folder when none does, so that a message names where it was expected.
+    std::filesystem::path findFile(const std::filesystem::path& relative) const;
     std::optional<std::filesystem::path> sceneFile(const std::string& sceneName);
     std::vector<std::string> sceneNames();
     // Parsed once and shared; throws SceneError when missing or bad.

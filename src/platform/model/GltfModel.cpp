@@ -2,6 +2,8 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -63,17 +65,25 @@ std::string firstLine(std::string text) {
     return text;
 }
 
-// Reads accessor `index` as `count` elements of `comps` floats each, converting normalised integers.
-// Returns false on any reference or size that does not fit the buffers.
-bool readFloats(const tinygltf::Model& m, int index, int comps, std::vector<float>& out, std::string& error,
-                const char* what) {
+// Where an accessor's elements lie in its buffer, after checking every reference and size against
+// the buffers.
+struct Elements {
+    const unsigned char* start = nullptr;
+    std::size_t stride = 0;
+    std::size_t count = 0;
+    int components = 0;  // per element
+    int componentType = 0;
+    int type = 0;
+};
+
+bool locate(const tinygltf::Model& m, int index, Elements& out, std::string& error, const char* what) {
     if (index < 0 || index >= static_cast<int>(m.accessors.size())) {
         error = std::string(what) + ": accessor out of range";
         return false;
     }
-    const tinygltf::Accessor& a = m.accessors[index];
+    const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(index)];
     const int have = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
-    if (have != comps && !(comps == 4 && have == 3)) {
+    if (have <= 0) {
         error = std::string(what) + ": wrong element type";
         return false;
     }
@@ -81,34 +91,53 @@ bool readFloats(const tinygltf::Model& m, int index, int comps, std::vector<floa
         error = std::string(what) + ": buffer view out of range";
         return false;
     }
-    const tinygltf::BufferView& view = m.bufferViews[a.bufferView];
+    const tinygltf::BufferView& view = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
     if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) {
         error = std::string(what) + ": buffer out of range";
         return false;
     }
-    const std::vector<unsigned char>& data = m.buffers[view.buffer].data;
+    const std::vector<unsigned char>& data = m.buffers[static_cast<std::size_t>(view.buffer)].data;
     const int compSize = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
-    if (compSize <= 0 || (compSize != 4 && !a.normalized) ||
-        (compSize == 4 && a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT)) {
+    if (compSize <= 0) {
         error = std::string(what) + ": unsupported component type";
         return false;
     }
-    const std::size_t elem = static_cast<std::size_t>(compSize) * have;
+    const std::size_t elem = static_cast<std::size_t>(compSize) * static_cast<std::size_t>(have);
     const std::size_t stride = view.byteStride ? view.byteStride : elem;
     const std::size_t start = view.byteOffset + a.byteOffset;
     if (stride < elem || a.count > (std::numeric_limits<std::uint32_t>::max)() ||
-        (a.count > 0 &&
-         (start > data.size() || a.byteOffset + (a.count - 1) * stride + elem > view.byteLength ||
-          view.byteOffset + view.byteLength > data.size()))) {
+        (a.count > 0 && (start > data.size() || a.byteOffset > view.byteLength ||
+                         (a.count - 1) * stride + elem > view.byteLength - a.byteOffset ||
+                         view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset))) {
         error = std::string(what) + ": data past the end of its buffer";
         return false;
     }
-    out.assign(a.count * comps, 1.0f);
-    for (std::size_t i = 0; i < a.count; ++i) {
-        const unsigned char* p = data.data() + start + i * stride;
+    out = {data.data() + start, stride, a.count, have, a.componentType, a.type};
+    return true;
+}
+
+// Reads accessor `index` as elements of `comps` floats each, converting normalised integers.
+// Returns false on any reference or size that does not fit the buffers.
+bool readFloats(const tinygltf::Model& m, int index, int comps, std::vector<float>& out, std::string& error,
+                const char* what) {
+    Elements e;
+    if (!locate(m, index, e, error, what)) return false;
+    const int have = e.components;
+    if (have != comps && !(comps == 4 && have == 3)) {
+        error = std::string(what) + ": wrong element type";
+        return false;
+    }
+    const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(index)];
+    if (e.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT && !a.normalized) {
+        error = std::string(what) + ": unsupported component type";
+        return false;
+    }
+    out.assign(e.count * static_cast<std::size_t>(comps), 1.0f);
+    for (std::size_t i = 0; i < e.count; ++i) {
+        const unsigned char* p = e.start + i * e.stride;
         for (int c = 0; c < have; ++c) {
             float v = 0;
-            switch (a.componentType) {
+            switch (e.componentType) {
                 case TINYGLTF_COMPONENT_TYPE_FLOAT:
                     std::memcpy(&v, p + c * 4, 4);
                     break;
@@ -121,6 +150,15 @@ bool readFloats(const tinygltf::Model& m, int index, int comps, std::vector<floa
                     v = s / 65535.0f;
                     break;
                 }
+                case TINYGLTF_COMPONENT_TYPE_BYTE:
+                    v = std::max(static_cast<signed char>(p[c]) / 127.0f, -1.0f);
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_SHORT: {
+                    std::int16_t s;
+                    std::memcpy(&s, p + c * 2, 2);
+                    v = std::max(s / 32767.0f, -1.0f);
+                    break;
+                }
                 default:
                     error = std::string(what) + ": unsupported component type";
                     return false;
@@ -129,9 +167,43 @@ bool readFloats(const tinygltf::Model& m, int index, int comps, std::vector<floa
                 error = std::string(what) + ": a value that is not a number";
                 return false;
             }
-            out[i * comps + c] = v;
+            out[i * static_cast<std::size_t>(comps) + static_cast<std::size_t>(c)] = v;
         }
     }
+    return true;
+}
+
+// Four joint slots per vertex, stored as unsigned bytes or shorts.
+bool readJoints(const tinygltf::Model& m, int index, std::vector<std::array<std::uint16_t, 4>>& out,
+                std::string& error) {
+    Elements e;
+    if (!locate(m, index, e, error, "JOINTS_0")) return false;
+    if (e.type != TINYGLTF_TYPE_VEC4) return error = "JOINTS_0: wrong element type", false;
+    if (e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+        e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)
+        return error = "JOINTS_0: unsupported component type", false;
+    out.resize(e.count);
+    for (std::size_t i = 0; i < e.count; ++i) {
+        const unsigned char* p = e.start + i * e.stride;
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (e.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
+                out[i][c] = p[c];
+            } else {
+                std::uint16_t s;
+                std::memcpy(&s, p + c * 2, 2);
+                out[i][c] = s;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether accessor `index` exists and holds elements of `type`; `error` says which is wrong.
+bool hasType(const tinygltf::Model& m, int index, int type, std::string& error, const std::string& what) {
+    if (index < 0 || index >= static_cast<int>(m.accessors.size()))
+        return error = what + ": accessor out of range", false;
+    if (m.accessors[static_cast<std::size_t>(index)].type != type)
+        return error = what + ": wrong element type", false;
     return true;
 }
 
@@ -245,12 +317,184 @@ bool convertPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, Gl
         for (std::size_t i = 0; i < n; ++i)
             out.colors[i] = Color{f[i * 4], f[i * 4 + 1], f[i * 4 + 2], f[i * 4 + 3]};
     }
+    if ((attr("JOINTS_0") >= 0) != (attr("WEIGHTS_0") >= 0))
+        return error = "JOINTS_0 and WEIGHTS_0 come together", false;
+    if (attr("JOINTS_0") >= 0) {
+        if (!readJoints(m, attr("JOINTS_0"), out.joints, error)) return false;
+        if (out.joints.size() != n) return error = "JOINTS_0: count differs from POSITION", false;
+        if (!hasType(m, attr("WEIGHTS_0"), TINYGLTF_TYPE_VEC4, error, "WEIGHTS_0")) return false;
+        if (!readFloats(m, attr("WEIGHTS_0"), 4, f, error, "WEIGHTS_0")) return false;
+        if (f.size() / 4 != n) return error = "WEIGHTS_0: count differs from POSITION", false;
+        out.weights.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            out.weights[i] = Vec4(f[i * 4], f[i * 4 + 1], f[i * 4 + 2], f[i * 4 + 3]);
+    }
     if (!readIndices(m, p.indices, n, out.indices, error)) return false;
     if (p.material >= static_cast<int>(m.materials.size())) {
         error = "material out of range";
         return false;
     }
     out.material = p.material;
+    return true;
+}
+
+// Many channels or skins may name one long accessor; bounds on what is read keep a small hostile
+// file from asking for gigabytes. Far above any character's needs.
+constexpr std::size_t kMaxAnimationKeys = std::size_t{1} << 22;
+constexpr std::size_t kMaxSkinJoints = std::size_t{1} << 16;
+
+// Every node has at most one parent and no node is its own ancestor, so walks up and down the tree
+// end.
+bool checkTree(const GltfModel& model, std::string& error) {
+    const std::size_t n = model.nodes.size();
+    std::vector<int> parent(n, -1);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int c : model.nodes[i].children) {
+            if (c == static_cast<int>(i) || parent[static_cast<std::size_t>(c)] >= 0) {
+                error =
+                    "node \"" + model.nodes[static_cast<std::size_t>(c)].name + "\" has more than one parent";
+                return false;
+            }
+            parent[static_cast<std::size_t>(c)] = static_cast<int>(i);
+        }
+    // With one parent each, a loop is a chain upwards longer than the node count.
+    std::vector<char> done(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t steps = 0;
+        for (int k = static_cast<int>(i); k >= 0 && !done[static_cast<std::size_t>(k)];
+             k = parent[static_cast<std::size_t>(k)]) {
+            if (++steps > n) {
+                error = "the node tree has a loop";
+                return false;
+            }
+        }
+        for (int k = static_cast<int>(i); k >= 0 && !done[static_cast<std::size_t>(k)];
+             k = parent[static_cast<std::size_t>(k)])
+            done[static_cast<std::size_t>(k)] = 1;
+    }
+    return true;
+}
+
+bool convertSkins(const tinygltf::Model& m, GltfModel& model, std::string& error) {
+    const int nodeCount = static_cast<int>(m.nodes.size());
+    std::size_t jointsRead = 0;
+    for (const tinygltf::Skin& src : m.skins) {
+        jointsRead += src.joints.size();
+        if (jointsRead > kMaxSkinJoints) return error = "more skin joints than a model may have", false;
+        GltfSkin skin;
+        skin.name = src.name;
+        const std::string shown = "skin \"" + src.name + "\": ";
+        if (src.joints.empty()) return error = shown + "no joints", false;
+        std::vector<char> used(static_cast<std::size_t>(nodeCount), 0);
+        for (int j : src.joints) {
+            if (j < 0 || j >= nodeCount) return error = shown + "joint node out of range", false;
+            if (used[static_cast<std::size_t>(j)])
+                return error = shown + "a node listed twice as a joint", false;
+            used[static_cast<std::size_t>(j)] = 1;
+            skin.joints.push_back(j);
+        }
+        if (src.skeleton < -1 || src.skeleton >= nodeCount)
+            return error = shown + "skeleton node out of range", false;
+        skin.skeleton = src.skeleton;
+        if (src.inverseBindMatrices >= 0) {
+            std::vector<float> f;
+            if (!hasType(m, src.inverseBindMatrices, TINYGLTF_TYPE_MAT4, error,
+                         shown + "inverse bind matrices"))
+                return false;
+            if (!readFloats(m, src.inverseBindMatrices, 16, f, error, "inverse bind matrices"))
+                return error = shown + error, false;
+            if (f.size() / 16 < skin.joints.size())
+                return error = shown + "fewer inverse bind matrices than joints", false;
+            for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+                Mat4 mat;
+                std::memcpy(&mat[0][0], &f[j * 16], sizeof(float) * 16);  // column major, as glm
+                skin.inverseBindMatrices.push_back(mat);
+            }
+        } else {
+            skin.inverseBindMatrices.assign(skin.joints.size(), Mat4(1.0f));
+        }
+        model.skins.push_back(std::move(skin));
+    }
+    // A vertex bound to a joint the skin lacks would read past the joint matrices; a slot without
+    // weight moves nothing, and some exporters leave any number there.
+    for (const GltfNode& node : model.nodes) {
+        if (node.skin < 0 || node.mesh < 0) continue;
+        const std::size_t joints = model.skins[static_cast<std::size_t>(node.skin)].joints.size();
+        for (const GltfPrimitive& p : model.meshes[static_cast<std::size_t>(node.mesh)].primitives)
+            for (std::size_t v = 0; v < p.joints.size(); ++v)
+                for (int c = 0; c < 4; ++c)
+                    if (const std::uint16_t j = p.joints[v][static_cast<std::size_t>(c)];
+                        j >= joints && p.weights[v][c] > 0) {
+                        error = "mesh \"" + model.meshes[static_cast<std::size_t>(node.mesh)].name +
+                                "\": joint " + std::to_string(j) + " past the " + std::to_string(joints) +
+                                " joints of its skin";
+                        return false;
+                    }
+    }
+    return true;
+}
+
+bool convertAnimations(const tinygltf::Model& m, GltfModel& model, std::string& error) {
+    const int nodeCount = static_cast<int>(m.nodes.size());
+    std::size_t keysRead = 0;
+    for (const tinygltf::Animation& src : m.animations) {
+        GltfAnimation anim;
+        anim.name = src.name;
+        const std::string shown = "animation \"" + src.name + "\": ";
+        for (const tinygltf::AnimationChannel& c : src.channels) {
+            GltfChannel channel;
+            int size = 0;
+            if (c.target_path == "translation")
+                channel.path = GltfChannel::Path::Translation, size = 3;
+            else if (c.target_path == "rotation")
+                channel.path = GltfChannel::Path::Rotation, size = 4;
+            else if (c.target_path == "scale")
+                channel.path = GltfChannel::Path::Scale, size = 3;
+            else
+                continue;                     // morph weights and extension targets do not move joints
+            if (c.target_node < 0) continue;  // targets named by an extension
+            if (c.target_node >= nodeCount) return error = shown + "channel node out of range", false;
+            if (c.sampler < 0 || c.sampler >= static_cast<int>(src.samplers.size()))
+                return error = shown + "channel sampler out of range", false;
+            const tinygltf::AnimationSampler& sampler = src.samplers[static_cast<std::size_t>(c.sampler)];
+            std::size_t perKey = 1;
+            if (sampler.interpolation.empty() || sampler.interpolation == "LINEAR")
+                channel.interpolation = GltfChannel::Interpolation::Linear;
+            else if (sampler.interpolation == "STEP")
+                channel.interpolation = GltfChannel::Interpolation::Step;
+            else if (sampler.interpolation == "CUBICSPLINE")
+                perKey = 3;  // in-tangent, value, out-tangent: the value is kept
+            else
+                return error = shown + "unknown interpolation \"" + sampler.interpolation + "\"", false;
+            channel.node = c.target_node;
+            if (!hasType(m, sampler.input, TINYGLTF_TYPE_SCALAR, error, shown + "key times")) return false;
+            if (!readFloats(m, sampler.input, 1, channel.times, error, "key times"))
+                return error = shown + error, false;
+            if (channel.times.empty()) return error = shown + "a sampler without keys", false;
+            keysRead += channel.times.size() * perKey;
+            if (keysRead > kMaxAnimationKeys)
+                return error = shown + "more animation keys than a model may have", false;
+            for (std::size_t k = 0; k < channel.times.size(); ++k)
+                if (channel.times[k] < 0 || (k > 0 && channel.times[k] < channel.times[k - 1]))
+                    return error = shown + "key times must rise from 0", false;
+            std::vector<float> f;
+            if (!hasType(m, sampler.output, size == 4 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3, error,
+                         shown + "key values"))
+                return false;
+            if (!readFloats(m, sampler.output, size, f, error, "key values"))
+                return error = shown + error, false;
+            const std::size_t keys = channel.times.size();
+            if (f.size() / static_cast<std::size_t>(size) != keys * perKey)
+                return error = shown + "key values do not match the key times", false;
+            channel.values.resize(keys);
+            for (std::size_t k = 0; k < keys; ++k) {
+                const float* v = &f[(k * perKey + perKey / 2) * static_cast<std::size_t>(size)];
+                channel.values[k] = Vec4(v[0], v[1], v[2], size == 4 ? v[3] : 0.0f);
+            }
+            anim.channels.push_back(std::move(channel));
+        }
+        model.animations.push_back(std::move(anim));
+    }
     return true;
 }
 
@@ -301,6 +545,11 @@ std::shared_ptr<const GltfModel> convert(const tinygltf::Model& m, std::string& 
         GltfNode node;
         node.name = src.name;
         node.mesh = src.mesh >= 0 && src.mesh < static_cast<int>(m.meshes.size()) ? src.mesh : -1;
+        if (src.skin >= static_cast<int>(m.skins.size())) {
+            error = "node \"" + src.name + "\": skin out of range";
+            return nullptr;
+        }
+        node.skin = node.mesh >= 0 ? std::max(src.skin, -1) : -1;
         if (src.translation.size() == 3)
             node.translation =
                 Vec3(float(src.translation[0]), float(src.translation[1]), float(src.translation[2]));
@@ -312,6 +561,20 @@ std::shared_ptr<const GltfModel> convert(const tinygltf::Model& m, std::string& 
         for (int c : src.children)
             if (c >= 0 && c < nodeCount) node.children.push_back(c);
         model->nodes.push_back(std::move(node));
+    }
+    if (!checkTree(*model, error) || !convertSkins(m, *model, error) || !convertAnimations(m, *model, error))
+        return nullptr;
+    if (!m.scenes.empty()) {
+        const std::size_t scene = m.defaultScene >= 0 && m.defaultScene < static_cast<int>(m.scenes.size())
+                                      ? static_cast<std::size_t>(m.defaultScene)
+                                      : 0;
+        for (int root : m.scenes[scene].nodes) {
+            if (root < 0 || root >= nodeCount) {
+                error = "scene: root node out of range";
+                return nullptr;
+            }
+            model->roots.push_back(root);
+        }
     }
     return model;
 }

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CharacterJoint;
 class Collider;
 class GameObject;
 class Rigidbody;
@@ -93,10 +94,25 @@ struct BodyState {
     Vec3 preStepVelocity{0};
     btVector3 preStepOrigin{0, 0, 0};
     bool kinematicMoved = false;
+    int depth = 0;         // ancestors of its object, so that poses are written parents first
     bool fellOut = false;  // below the fall line, and its listeners were told
     // The last finite state, restored if the step ever produces a non-finite one.
     btTransform lastGoodTransform;
     btVector3 lastGoodVelocity{0, 0, 0}, lastGoodAngular{0, 0, 0};
+};
+
+// A character joint's Bullet constraint. The frames are kept in the objects' frames (not the
+// bodies'), taken once from the poses at the first build, so that rebuilding a body (a collider
+// change, a kinematic switch) joins the bodies exactly as before, wherever they lie by then.
+struct JointState {
+    CharacterJoint* owner = nullptr;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    const btRigidBody* builtOwn = nullptr;  // the bodies the constraint was made on
+    const btRigidBody* builtOther = nullptr;
+    bool dirty = true;
+    // The joint frame in the connected object's frame (or the world's), and whose it is.
+    std::optional<btTransform> connectedFrame;
+    const Rigidbody* frameFor = nullptr;
 };
 
 // A current contact or overlap between two colliders (a < b by id).
@@ -135,11 +151,17 @@ struct PhysicsSystem::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;
-    std::unique_ptr<btSphereShape> unitSphere = std::make_unique<btSphereShape>(1.0f);
+    // The shape of a body with no colliders (a stiff ragdoll bone): tiny, so that the broadphase
+    // does not find its box overlapping every neighbour's each step.
+    std::unique_ptr<btSphereShape> placeholder = std::make_unique<btSphereShape>(0.001f);
 
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<WheelCollider*> wheels;
+    std::vector<std::unique_ptr<JointState>> joints;
+    // The bodies parents first (by the depth of their objects), for writing poses back.
+    std::vector<BodyState*> writeOrder;
+    std::vector<char> writtenBefore;     // per writeOrder entry, kept to spare the allocation
     std::vector<ColliderState*> meshes;  // static triangle meshes, which wheels sweep analytically
     // By a hash of their triangles; kept while a collider uses them or until the next rebuild.
     std::unordered_multimap<std::size_t, std::shared_ptr<MeshBuild>> meshBuilds;

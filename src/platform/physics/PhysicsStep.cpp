@@ -32,6 +32,7 @@ public:
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == &self_ || !o->hasContactResponse() || !ClosestConvexResultCallback::needsCollision(proxy))
             return false;
+        if (!self_.checkCollideWith(o)) return false;  // a body joined to this one
         return pairs_.getOverlapFilterCallback()->needBroadphaseCollision(proxy, self_.getBroadphaseHandle());
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
@@ -48,6 +49,10 @@ private:
     btRigidBody& self_;
     btOverlappingPairCache& pairs_;
 };
+
+// A kinematic body's object jumping farther than this in one step was placed, not moved: the body
+// goes there at rest instead of hitting everything on the way at hundreds of m/s.
+constexpr float kPlacementDistance = 5.0f;  // metres
 
 // Moves below these leave a body's sleep alone: they are rounding, not motion.
 constexpr float kStillDistance = 1e-4f;  // metres
@@ -111,10 +116,28 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
             if (c->owner->transform().hasChanged && c->builtScale != c->owner->transform().lossyScale())
                 c->shapeDirty = m.structureDirty = true;  // rebuilt at the next step or query
         }
+        bool followed = false;
         if (t.hasChanged) {
             const btTransform pose = bodyTransformFor(t.position(), t.rotation(), rb.centerOfMass());
+            const btTransform from = body.getWorldTransform();
+            if (rb.isKinematic() &&
+                (pose.getOrigin() - from.getOrigin()).length2() < kPlacementDistance * kPlacementDistance) {
+                // A kinematic body follows its (animated) object with the velocity of the move, so
+                // that what it pushes, and the body itself once it turns dynamic, move on with it.
+                btVector3 lin, ang;
+                btTransformUtil::calculateVelocity(from, pose, seconds, lin, ang);
+                body.setLinearVelocity(lin);
+                body.setAngularVelocity(ang);
+                body.setInterpolationWorldTransform(from);
+                followed = true;
+            } else {
+                body.setInterpolationWorldTransform(pose);
+                if (rb.isKinematic()) {
+                    body.setLinearVelocity(btVector3(0, 0, 0));
+                    body.setAngularVelocity(btVector3(0, 0, 0));
+                }
+            }
             body.setWorldTransform(pose);
-            body.setInterpolationWorldTransform(pose);
             body.activate();
             b.prevPos = b.currPos = t.position();
             b.prevRot = b.currRot = t.rotation();
@@ -161,7 +184,7 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
             b.kinematicMoved = rb.isKinematic();
             b.movePos.reset();
             b.moveRot.reset();
-        } else if (rb.isKinematic()) {
+        } else if (rb.isKinematic() && !followed) {
             body.setLinearVelocity(btVector3(0, 0, 0));
             body.setAngularVelocity(btVector3(0, 0, 0));
         }
@@ -208,8 +231,27 @@ void PhysicsSystem::syncBeforeStep(float seconds) {
     }
 }
 
+void PhysicsSystem::orderBodies() {
+    Impl& m = *impl_;
+    bool sorted = m.writeOrder.size() == m.bodies.size();
+    for (auto& b : m.bodies) {
+        int depth = 0;
+        for (const Transform* t = b->owner->transform().parent(); t; t = t->parent()) ++depth;
+        sorted &= depth == b->depth;
+        b->depth = depth;
+    }
+    if (sorted) return;
+    m.writeOrder.clear();
+    for (auto& b : m.bodies) m.writeOrder.push_back(b.get());
+    std::stable_sort(m.writeOrder.begin(), m.writeOrder.end(),
+                     [](const BodyState* x, const BodyState* y) { return x->depth < y->depth; });
+}
+
 void PhysicsSystem::writeBack() {
-    for (auto& bs : impl_->bodies) {
+    // Parents first: writing a body's object moves the objects below it, bodies among them, whose
+    // own poses are then written over that.
+    orderBodies();
+    for (BodyState* bs : impl_->writeOrder) {
         BodyState& b = *bs;
         Rigidbody& rb = *b.owner;
         btRigidBody& body = *b.body;
@@ -239,7 +281,9 @@ void PhysicsSystem::writeBack() {
         b.prevPos = b.currPos;
         b.prevRot = b.currRot;
         objectPoseOf(body.getWorldTransform(), rb.centerOfMass(), b.currPos, b.currRot);
-        if (!rb.interpolate() && (b.currPos != b.prevPos || b.currRot != b.prevRot)) {
+        // A changed transform here was moved by a body above this one in this pass.
+        if (rb.transform().hasChanged ||
+            (!rb.interpolate() && (b.currPos != b.prevPos || b.currRot != b.prevRot))) {
             rb.transform().setPositionAndRotation(b.currPos, b.currRot);
             clearChanged(b);
         }
@@ -247,16 +291,29 @@ void PhysicsSystem::writeBack() {
 }
 
 void PhysicsSystem::beforeUpdate(float interpolation) {
+    Impl& m = *impl_;
     const float a = std::clamp(interpolation, 0.0f, 1.0f);
-    for (auto& bs : impl_->bodies) {
-        BodyState& b = *bs;
-        if (!b.owner->interpolate() || b.owner->isKinematic()) continue;
-        if (b.prevPos == b.currPos && b.prevRot == b.currRot && !b.owner->transform().hasChanged) {
-            if (b.owner->transform().position() == b.currPos) continue;
+    orderBodies();
+    // Which objects were written since the step, before this pass moves any of those below them.
+    m.writtenBefore.resize(m.writeOrder.size());
+    for (std::size_t i = 0; i < m.writeOrder.size(); ++i)
+        m.writtenBefore[i] = m.writeOrder[i]->owner->transform().hasChanged;
+    for (std::size_t i = 0; i < m.writeOrder.size(); ++i) {
+        BodyState& b = *m.writeOrder[i];
+        if (b.owner->isKinematic()) continue;
+        if (m.writtenBefore[i]) continue;  // written this frame: the next step teleports
+        Transform& t = b.owner->transform();
+        if (!b.owner->interpolate()) {
+            // Moved along by an interpolated body above: back to its own pose.
+            if (t.hasChanged) {
+                t.setPositionAndRotation(b.currPos, b.currRot);
+                clearChanged(b);
+            }
+            continue;
         }
-        if (b.owner->transform().hasChanged) continue;  // written this frame: the next step teleports
-        b.owner->transform().setPositionAndRotation(glm::mix(b.prevPos, b.currPos, a),
-                                                    glm::slerp(b.prevRot, b.currRot, a));
+        if (b.prevPos == b.currPos && b.prevRot == b.currRot && !t.hasChanged && t.position() == b.currPos)
+            continue;
+        t.setPositionAndRotation(glm::mix(b.prevPos, b.currPos, a), glm::slerp(b.prevRot, b.currRot, a));
         clearChanged(b);
     }
 }

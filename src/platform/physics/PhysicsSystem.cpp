@@ -105,6 +105,9 @@ PhysicsSystem::Impl::Impl(const std::array<LayerMask, 32>& matrix) : filter(matr
 }
 
 PhysicsSystem::Impl::~Impl() {
+    // Constraints first: Bullet must never hold one on a body that has left.
+    for (auto& j : joints)
+        if (j->constraint) world.removeConstraint(j->constraint.get());
     for (auto& b : bodies)
         if (b->body) world.removeRigidBody(b->body.get());
     for (auto& c : colliders)
@@ -252,6 +255,7 @@ BodyState* PhysicsSystem::addBody(Rigidbody& rb) {
     state->id = impl_->nextId++;
     BodyState* raw = state.get();
     impl_->bodies.push_back(std::move(state));
+    impl_->writeOrder.clear();  // sorted again before the next write
     impl_->structureDirty = true;
     buildBody(*raw);
     return raw;
@@ -262,6 +266,8 @@ void PhysicsSystem::removeBody(BodyState* state) {
     const std::vector<ColliderState*> triggers = state->triggers;  // detaching edits the list
     for (ColliderState* c : triggers) detachCollider(*c);
     for (ColliderState* c : state->children) c->shapeDirty = true;
+    dropJointsOn(*state);
+    std::erase(impl_->writeOrder, state);
     if (state->body) impl_->world.removeRigidBody(state->body.get());
     std::erase_if(impl_->bodies, [&](const std::unique_ptr<BodyState>& b) { return b.get() == state; });
     impl_->structureDirty = true;
@@ -423,6 +429,8 @@ void PhysicsSystem::rebuild() {
     m.structureDirty = false;
     for (auto& cs : m.colliders) {
         ColliderState& c = *cs;
+        // The nearest body is this collider's own, even when a body above has one too (a bone of a
+        // ragdoll under the character's body).
         Rigidbody* rb = c.owner->gameObject().getComponentInParent<Rigidbody>();
         BodyState* body = rb ? rb->state_ : nullptr;
         const bool trigger = c.owner->isTrigger();
@@ -432,6 +440,11 @@ void PhysicsSystem::rebuild() {
             buildShape(c);
         }
         if (!c.shape) continue;
+        if (rb && !body) {
+            // Its body is switched off: the collider is out with it, not left behind as a wall.
+            detachCollider(c);
+            continue;
+        }
         if (dynamic_cast<MeshCollider*>(c.owner) && body && !rb->isKinematic() && !trigger) {
             if (!c.reportedBad)
                 Log::error("{}: a mesh collider cannot move with a dynamic body; it stays static",
@@ -483,6 +496,7 @@ void PhysicsSystem::rebuild() {
         Rigidbody* rb = w->gameObject().getComponentInParent<Rigidbody>();
         if (rb && rb->state_) rb->state_->wheels.push_back(w);
     }
+    buildJoints();
 }
 
 void PhysicsSystem::childPose(BodyState& b, ColliderState& c) {
@@ -505,6 +519,7 @@ void PhysicsSystem::buildBody(BodyState& b) {
         pose = b.body->getWorldTransform();
         v = b.body->getLinearVelocity();
         w = b.body->getAngularVelocity();
+        dropJointsOn(b);  // made again on the new body at the end of the rebuild
         m.world.removeRigidBody(b.body.get());
     }
     for (ColliderState* c : b.children) c->childIndex = -1;
@@ -520,7 +535,7 @@ void PhysicsSystem::buildBody(BodyState& b) {
         compound->addChildShape(shift * c.localToBody, c.shape.get());
     }
     const bool empty = b.children.empty();
-    if (empty) compound->addChildShape(btTransform::getIdentity(), m.unitSphere.get());
+    if (empty) compound->addChildShape(btTransform::getIdentity(), m.placeholder.get());
     auto body = std::make_unique<btRigidBody>(1.0f, nullptr, compound.get());
     body->setUserPointer(&b);
     body->setUserIndex(kKindBody);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class CharacterJoint;
 class Collider;
 class FieldContext;
 class Rigidbody;
@@ -18,6 +19,7 @@ class Runtime;
 class WheelCollider;
 struct BodyState;
 struct ColliderState;
+struct JointState;
 struct MeshBuild;
 
 // The rigid-body world: steps Bullet once per fixed step, keeps bodies and transforms in sync, runs
@@ -69,6 +71,7 @@ public:
     struct Impl;
 
 private:
+    friend class CharacterJoint;
     friend class Collider;
     friend class Rigidbody;
     friend class WheelCollider;
@@ -86,6 +89,16 @@ private:
     void addWheel(WheelCollider& w);
     void removeWheel(WheelCollider& w);
     void applySettings(BodyState& b);
+    JointState* addJoint(CharacterJoint& j);
+    void removeJoint(JointState* state);
+    void jointChanged(JointState* state);
+    // Takes out every constraint on the body before Bullet loses it (removed or rebuilt).
+    void dropJointsOn(BodyState& b);
+    void destroyConstraint(JointState& j);
+    void buildJoints();
+    void buildJoint(JointState& j);
+    // Sorts the bodies parents first when an object's depth has changed.
+    void orderBodies();
     void setBodyCenterOfMass(BodyState& b, const Vec3& oldCenterOfMass);
 
     void detachCollider(ColliderState& c);

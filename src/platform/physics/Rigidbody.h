@@ -8,9 +8,12 @@ class PhysicsSystem;
 struct BodyState;
 
 // A simulated body. Its colliders are those on its object and on child objects that have no body of
-// their own. Writing the object's transform teleports the body; the system writes the simulated pose
-// back after each step (or, with interpolation, a blend of the last two steps once a frame).
-// Velocities in m/s and rad/s, world frame.
+// their own (bodies may sit below bodies, like the bones of a ragdoll; each keeps its own pose). Writing
+// the object's transform teleports the body, except that a kinematic body follows it with the
+// velocity of the move (so it carries that velocity when it turns dynamic; a jump of more than 5 m
+// is a placement, at rest). The system writes the simulated pose back after each step (or, with
+// interpolation, a blend of the last two steps once a frame), parents first. A collider whose body
+// is disabled takes no part. Velocities in m/s and rad/s, world frame.
 class Rigidbody : public Component {
 public:
     ~Rigidbody() override;

@@ -1,5 +1,6 @@
 #include "platform/render/GlRenderer.h"
 
+#include "platform/anim/Skeleton.h"
 #include "platform/core/Log.h"
 #include "platform/render/GlShaders.h"
 #include "platform/render/GlShadowMap.h"
@@ -11,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -33,9 +35,14 @@ struct Program {
     }
 };
 
-GLuint compile(GLenum kind, const char* source, const char* label) {
+// `define` (optional) goes right after the source's version line.
+GLuint compile(GLenum kind, const char* source, const char* label, const char* define) {
     const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const std::string text = source;
+    const std::size_t line = define ? text.find('\n') + 1 : 0;
+    const std::string head = text.substr(0, line), tail = text.substr(line);
+    const char* parts[3] = {head.c_str(), define ? define : "", tail.c_str()};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -47,10 +54,11 @@ GLuint compile(GLenum kind, const char* source, const char* label) {
     return s;
 }
 
-Program link(const char* vs, const char* fs, const char* label) {
+Program link(const char* vs, const char* fs, const char* label, const char* define = nullptr) {
     Program p;
     p.id = glCreateProgram();
-    const GLuint v = compile(GL_VERTEX_SHADER, vs, label), f = compile(GL_FRAGMENT_SHADER, fs, label);
+    const GLuint v = compile(GL_VERTEX_SHADER, vs, label, define),
+                 f = compile(GL_FRAGMENT_SHADER, fs, label, define);
     glAttachShader(p.id, v);
     glAttachShader(p.id, f);
     glLinkProgram(p.id);
@@ -63,6 +71,9 @@ Program link(const char* vs, const char* fs, const char* label) {
         glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
         Log::error("shader \"{}\" does not link: {}", label, log);
     }
+    // The joint matrices come from one buffer bound per draw.
+    if (const GLuint block = glGetUniformBlockIndex(p.id, "Joints"); block != GL_INVALID_INDEX)
+        glUniformBlockBinding(p.id, block, 0);
     return p;
 }
 
@@ -89,10 +100,13 @@ void floatAttributes(const int (&sizes)[N]) {
 struct GlRenderer::Impl {
     std::filesystem::path root;
     bool ready = false;
-    Program lit, sky, particles, ui, depth;
+    Program lit, sky, particles, ui, depth, litSkinned, depthSkinned;
     GlShadowMap shadowMap;
     GLuint emptyVao = 0, particleVao = 0, particleVbo = 0, uiVao = 0, uiVbo = 0, uiEbo = 0, instanceVbo = 0;
     GLuint whiteTexture = 0;
+    GLuint jointBuffer = 0;      // the frame's joint blocks, each at a multiple of jointStride
+    GLsizeiptr jointStride = 0;  // bytes: a block rounded up to the uniform buffer alignment
+    std::vector<std::uint8_t> jointBytes;
     GLuint depthTexture = 0;  // the scene's depth, copied for soft particles
     int depthWidth = 0, depthHeight = 0;
     int drawCalls = 0;
@@ -107,6 +121,14 @@ struct GlRenderer::Impl {
     };
     std::map<const Mesh*, GpuMesh> meshes;
     std::set<std::pair<const Mesh*, std::uint64_t>> badMeshes;  // reported once per version
+    // A skinned mesh: the mesh's own buffers with its vertices' joints and weights beside them.
+    struct GpuSkin {
+        std::weak_ptr<const Mesh> source;
+        const SkinnedModel* model = nullptr;
+        GLuint vao = 0, vbo = 0;
+        GLsizei indexCount = 0;
+    };
+    std::map<const Mesh*, GpuSkin> skins;
     std::map<std::string, GLuint> textures;
     struct GpuImage {
         GLuint texture = 0;
@@ -119,13 +141,21 @@ struct GlRenderer::Impl {
     void init();
     void release();
     const GpuMesh* upload(const std::shared_ptr<const Mesh>& mesh);
+    const GpuSkin* uploadSkin(const SkinnedDraw& d);
+    void uploadJoints(const RenderFrame& frame);
+    void bindJoints(const SkinnedDraw& d);
+    void drawSkinned(const RenderFrame& frame, const CameraView& view, bool transparent,
+                     std::vector<std::uint16_t>& currentLights);
+    void setSceneUniforms(Program& p, const RenderFrame& frame, const CameraView& view);
+    void setMaterial(Program& p, const RenderSettings& s, const Material& mat);
     GLuint texture(const std::string& file);
     GLuint image(const UiImage& img);
     void drawShadowMap(const RenderFrame& frame);
     void bindInstances(const DrawBatch& b);
-    void setShadowUniforms(const RenderFrame& frame);
+    void setShadowUniforms(Program& p, const RenderFrame& frame);
     // Sets the lit shader's light arrays to the batch's lights, unless it has them already.
-    void setLights(const RenderFrame& frame, const DrawBatch& b, std::vector<std::uint16_t>& current);
+    void setLights(Program& p, const RenderFrame& frame, const DrawBatch& b,
+                   std::vector<std::uint16_t>& current);
     void drawView(const RenderFrame& frame, const CameraView& view);
     void drawSky(const RenderSettings& s, const CameraView& view);
     void copySceneDepth(const CameraView& view, int width, int height);
@@ -144,6 +174,7 @@ int GlRenderer::drawCalls() const { return impl_->drawCalls; }
 void GlRenderer::contextLost() {
     // The old names died with the context; deleting them would hit whatever the new one reuses.
     impl_->meshes.clear();
+    impl_->skins.clear();
     impl_->textures.clear();
     impl_->images.clear();
     impl_->shadowMap.forget();
@@ -156,8 +187,18 @@ void GlRenderer::Impl::init() {
     particles = link(gl_shaders::kParticleVertex, gl_shaders::kParticleFragment, "particles");
     ui = link(gl_shaders::kUiVertex, gl_shaders::kUiFragment, "ui");
     depth = link(gl_shaders::kDepthVertex, gl_shaders::kDepthFragment, "depth");
+    litSkinned =
+        link(gl_shaders::kLitVertex, gl_shaders::kLitFragment, "lit skinned", gl_shaders::kSkinnedDefine);
+    depthSkinned = link(gl_shaders::kDepthVertex, gl_shaders::kDepthFragment, "depth skinned",
+                        gl_shaders::kSkinnedDefine);
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceVbo);
+    glGenBuffers(1, &jointBuffer);
+    GLint align = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+    align = std::max(align, 1);
+    const GLsizeiptr block = kJointsPerSkin * static_cast<GLsizeiptr>(sizeof(Mat4));
+    jointStride = (block + align - 1) / align * align;
 
     glGenVertexArrays(1, &particleVao);
     glGenBuffers(1, &particleVbo);
@@ -201,13 +242,19 @@ void GlRenderer::Impl::release() {
     }
     for (auto& [key, t] : textures) glDeleteTextures(1, &t);
     for (auto& [key, i] : images) glDeleteTextures(1, &i.texture);
+    for (auto& [key, k] : skins) {
+        glDeleteVertexArrays(1, &k.vao);
+        glDeleteBuffers(1, &k.vbo);
+    }
     meshes.clear();
+    skins.clear();
     textures.clear();
     images.clear();
-    for (Program* p : {&lit, &sky, &particles, &ui, &depth}) glDeleteProgram(p->id);
+    for (Program* p : {&lit, &sky, &particles, &ui, &depth, &litSkinned, &depthSkinned})
+        glDeleteProgram(p->id);
     shadowMap.release();
     for (GLuint* vao : {&emptyVao, &particleVao, &uiVao}) glDeleteVertexArrays(1, vao);
-    for (GLuint* b : {&particleVbo, &uiVbo, &uiEbo, &instanceVbo}) glDeleteBuffers(1, b);
+    for (GLuint* b : {&particleVbo, &uiVbo, &uiEbo, &instanceVbo, &jointBuffer}) glDeleteBuffers(1, b);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &depthTexture);
     ready = false;
@@ -260,6 +307,83 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(const std::shared_ptr<
     g.version = mesh->version();
     g.indexCount = static_cast<GLsizei>(mesh->triangles().size());
     return g.indexCount > 0 ? &g : nullptr;
+}
+
+const GlRenderer::Impl::GpuSkin* GlRenderer::Impl::uploadSkin(const SkinnedDraw& d) {
+    const GpuMesh* g = upload(d.batch.mesh);
+    if (!g || !d.model) return nullptr;
+    GpuSkin& k = skins[d.batch.mesh.get()];
+    if (k.vao && k.source.lock() == d.batch.mesh && k.model == d.model)
+        return k.indexCount > 0 ? &k : nullptr;
+    k.source = d.batch.mesh;
+    k.model = d.model;
+    k.indexCount = 0;
+    const std::size_t n = d.batch.mesh->vertices().size();
+    if (d.model->joints.size() != n || d.model->weights.size() != n) {
+        Log::error("skinned mesh \"{}\" is not drawn: its joints and weights do not match its vertices",
+                   d.batch.mesh->name());
+        return nullptr;
+    }
+    if (!k.vao) {
+        glGenVertexArrays(1, &k.vao);
+        glGenBuffers(1, &k.vbo);
+    }
+    // Per vertex: four joint slots (16-bit) and four weights.
+    struct SkinVertex {
+        std::uint16_t joints[4];
+        float weights[4];
+    };
+    static_assert(sizeof(SkinVertex) == 24);
+    std::vector<SkinVertex> data(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::copy(d.model->joints[i].begin(), d.model->joints[i].end(), data[i].joints);
+        for (int c = 0; c < 4; ++c) data[i].weights[c] = d.model->weights[i][c];
+    }
+    glBindVertexArray(k.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
+    floatAttributes({3, 3, 4, 2});
+    for (GLuint a = 4; a < 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ebo);
+    glBindBuffer(GL_ARRAY_BUFFER, k.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(SkinVertex)), data.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(8);
+    glVertexAttribIPointer(8, 4, GL_UNSIGNED_SHORT, sizeof(SkinVertex),
+                           reinterpret_cast<void*>(offsetof(SkinVertex, joints)));
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
+                          reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+    glBindVertexArray(0);
+    k.indexCount = g->indexCount;
+    return &k;
+}
+
+void GlRenderer::Impl::uploadJoints(const RenderFrame& frame) {
+    if (frame.joints.empty()) return;
+    const std::size_t blockBytes = kJointsPerSkin * sizeof(Mat4);
+    const std::size_t blocks = frame.joints.size() / kJointsPerSkin;
+    glBindBuffer(GL_UNIFORM_BUFFER, jointBuffer);
+    if (static_cast<std::size_t>(jointStride) == blockBytes) {
+        glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(frame.joints.size() * sizeof(Mat4)),
+                     frame.joints.data(), GL_STREAM_DRAW);
+    } else {
+        jointBytes.assign(blocks * static_cast<std::size_t>(jointStride), 0);
+        for (std::size_t b = 0; b < blocks; ++b)
+            std::memcpy(&jointBytes[b * static_cast<std::size_t>(jointStride)],
+                        &frame.joints[b * kJointsPerSkin], blockBytes);
+        glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(jointBytes.size()), jointBytes.data(),
+                     GL_STREAM_DRAW);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+}
+
+void GlRenderer::Impl::bindJoints(const SkinnedDraw& d) {
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, jointBuffer,
+                      static_cast<GLintptr>(d.firstJoint / kJointsPerSkin) * jointStride,
+                      kJointsPerSkin * static_cast<GLsizeiptr>(sizeof(Mat4)));
 }
 
 GLuint GlRenderer::Impl::texture(const std::string& file) {
@@ -339,6 +463,7 @@ void GlRenderer::draw(const RenderFrame& frame) {
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(Mat4)),
                  frame.instances.empty() ? nullptr : frame.instances.data(), GL_STREAM_DRAW);
+    m.uploadJoints(frame);
     if (frame.shadow.enabled) m.drawShadowMap(frame);
     for (const CameraView& view : frame.views) m.drawView(frame, view);
     if (frame.ui) m.drawUi(*frame.ui, frame.width, frame.height);
@@ -350,6 +475,15 @@ void GlRenderer::draw(const RenderFrame& frame) {
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ebo);
             it = m.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m.skins.begin(); it != m.skins.end();) {
+        if (it->second.source.expired() || !m.meshes.count(it->first)) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            it = m.skins.erase(it);
         } else {
             ++it;
         }
@@ -379,28 +513,19 @@ void GlRenderer::Impl::drawView(const RenderFrame& frame, const CameraView& view
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);  // planes and run-time meshes are seen from both sides
-    glUseProgram(lit.id);
-    const Mat4 viewProj = view.projection * view.view;
-    glUniformMatrix4fv(lit.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    const Vec3 sunDir = s.sun.direction();
-    const RenderSettings::Light sceneLight = s.light();
-    glUniform3f(lit.at("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    setColor3(lit.at("uSunColor"), sceneLight.sun);
-    setColor3(lit.at("uAmbient"), s.ambient);
-    glUniform1i(lit.at("uFog"), s.fog.enabled ? 1 : 0);
-    setColor3(lit.at("uFogColor"), sceneLight.fog);
-    setColor3(lit.at("uSkyReflect"), s.sky.horizon);
-    glUniform2f(lit.at("uFogRange"), s.fog.start, s.fog.end);
-    glUniform3f(lit.at("uEye"), view.position.x, view.position.y, view.position.z);
-    glUniform1i(lit.at("uTexture"), 0);
-    setShadowUniforms(frame);
+    if (!view.skinned.empty()) setSceneUniforms(litSkinned, frame, view);
+    std::vector<std::uint16_t> skinnedLights{0xffff};
+    setSceneUniforms(lit, frame, view);
     std::vector<std::uint16_t> currentLights{0xffff};  // matches no batch: the first one sets them
     glActiveTexture(GL_TEXTURE0);
-    bool blending = false;
+    bool blending = false, skinnedDrawn = false;
     for (const DrawBatch& b : view.batches) {
+        if (b.transparent && !skinnedDrawn) {
+            drawSkinned(frame, view, false, skinnedLights);
+            skinnedDrawn = true;
+        }
         const GpuMesh* g = upload(b.mesh);
         if (!g) continue;
-        const Material& mat = *b.material;
         if (b.transparent != blending) {
             blending = b.transparent;
             if (blending) {
@@ -412,25 +537,82 @@ void GlRenderer::Impl::drawView(const RenderFrame& frame, const CameraView& view
                 glDepthMask(GL_TRUE);
             }
         }
-        glUniform4f(lit.at("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        setColor3(lit.at("uEmissive"), mat.emissive, mat.nightEmissive ? s.nightLights : 1.0f);
-        glUniform1i(lit.at("uVertexAlpha"), mat.vertexAlpha ? 1 : 0);
-        glUniform1i(lit.at("uVertexColor"), mat.vertexColor ? 1 : 0);
-        glUniform1f(lit.at("uWet"), mat.wettable ? s.wetness : 0.0f);
-        setLights(frame, b, currentLights);
-        glUniform1i(lit.at("uHasTexture"), mat.texture.empty() ? 0 : 1);
-        glBindTexture(GL_TEXTURE_2D, mat.texture.empty() ? whiteTexture : texture(mat.texture));
+        setMaterial(lit, s, *b.material);
+        setLights(lit, frame, b, currentLights);
         glBindVertexArray(g->vao);
         bindInstances(b);
         glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(b.instanceCount));
         ++drawCalls;
     }
+    if (!skinnedDrawn) drawSkinned(frame, view, false, skinnedLights);
+    drawSkinned(frame, view, true, skinnedLights);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     drawParticles(frame, view);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::Impl::setSceneUniforms(Program& p, const RenderFrame& frame, const CameraView& view) {
+    const RenderSettings& s = *frame.settings;
+    glUseProgram(p.id);
+    const Mat4 viewProj = view.projection * view.view;
+    glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    const Vec3 sunDir = s.sun.direction();
+    const RenderSettings::Light sceneLight = s.light();
+    glUniform3f(p.at("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    setColor3(p.at("uSunColor"), sceneLight.sun);
+    setColor3(p.at("uAmbient"), s.ambient);
+    glUniform1i(p.at("uFog"), s.fog.enabled ? 1 : 0);
+    setColor3(p.at("uFogColor"), sceneLight.fog);
+    setColor3(p.at("uSkyReflect"), s.sky.horizon);
+    glUniform2f(p.at("uFogRange"), s.fog.start, s.fog.end);
+    glUniform3f(p.at("uEye"), view.position.x, view.position.y, view.position.z);
+    glUniform1i(p.at("uTexture"), 0);
+    setShadowUniforms(p, frame);
+}
+
+void GlRenderer::Impl::setMaterial(Program& p, const RenderSettings& s, const Material& mat) {
+    glUniform4f(p.at("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+    setColor3(p.at("uEmissive"), mat.emissive, mat.nightEmissive ? s.nightLights : 1.0f);
+    glUniform1i(p.at("uVertexAlpha"), mat.vertexAlpha ? 1 : 0);
+    glUniform1i(p.at("uVertexColor"), mat.vertexColor ? 1 : 0);
+    glUniform1f(p.at("uWet"), mat.wettable ? s.wetness : 0.0f);
+    glUniform1i(p.at("uHasTexture"), mat.texture.empty() ? 0 : 1);
+    glBindTexture(GL_TEXTURE_2D, mat.texture.empty() ? whiteTexture : texture(mat.texture));
+}
+
+// The skinned renderers of a view, opaque or transparent ones; the lit program is current before
+// and after.
+void GlRenderer::Impl::drawSkinned(const RenderFrame& frame, const CameraView& view, bool transparent,
+                                   std::vector<std::uint16_t>& currentLights) {
+    bool any = false;
+    for (const SkinnedDraw& d : view.skinned) {
+        if (d.batch.transparent != transparent) continue;
+        const GpuSkin* k = uploadSkin(d);
+        if (!k) continue;
+        if (!any) {
+            any = true;
+            glUseProgram(litSkinned.id);
+            if (transparent) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+        }
+        setMaterial(litSkinned, *frame.settings, *d.batch.material);
+        setLights(litSkinned, frame, d.batch, currentLights);
+        glBindVertexArray(k->vao);
+        bindInstances(d.batch);
+        bindJoints(d);
+        glDrawElementsInstanced(GL_TRIANGLES, k->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        ++drawCalls;
+    }
+    if (any) glUseProgram(lit.id);
 }
 
 void GlRenderer::Impl::bindInstances(const DrawBatch& b) {
@@ -455,26 +637,39 @@ void GlRenderer::Impl::drawShadowMap(const RenderFrame& frame) {
                                 static_cast<GLsizei>(b.instanceCount));
         ++drawCalls;
     }
+    if (!pass.skinnedCasters.empty()) {
+        glUseProgram(depthSkinned.id);
+        glUniformMatrix4fv(depthSkinned.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+        for (const SkinnedDraw& d : pass.skinnedCasters) {
+            const GpuSkin* k = uploadSkin(d);
+            if (!k) continue;
+            glBindVertexArray(k->vao);
+            bindInstances(d.batch);
+            bindJoints(d);
+            glDrawElementsInstanced(GL_TRIANGLES, k->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+            ++drawCalls;
+        }
+    }
     glBindVertexArray(0);
     shadowMap.end();
 }
 
-void GlRenderer::Impl::setShadowUniforms(const RenderFrame& frame) {
+void GlRenderer::Impl::setShadowUniforms(Program& p, const RenderFrame& frame) {
     const ShadowPass& pass = frame.shadow;
-    glUniform1i(lit.at("uShadows"), pass.enabled ? 1 : 0);
-    glUniform1i(lit.at("uShadowMap"), kShadowUnit);
+    glUniform1i(p.at("uShadows"), pass.enabled ? 1 : 0);
+    glUniform1i(p.at("uShadowMap"), kShadowUnit);
     if (!pass.enabled) return;
     // Clip space -1..1 of the map, which the shader maps to 0..1 itself.
-    glUniformMatrix4fv(lit.at("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
-    glUniform1f(lit.at("uShadowTexel"), pass.texelSize);
-    glUniform1f(lit.at("uShadowDistance"), pass.distance);
-    glUniform1f(lit.at("uShadowStrength"), pass.strength);
+    glUniformMatrix4fv(p.at("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+    glUniform1f(p.at("uShadowTexel"), pass.texelSize);
+    glUniform1f(p.at("uShadowDistance"), pass.distance);
+    glUniform1f(p.at("uShadowStrength"), pass.strength);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GlRenderer::Impl::setLights(const RenderFrame& frame, const DrawBatch& b,
+void GlRenderer::Impl::setLights(Program& p, const RenderFrame& frame, const DrawBatch& b,
                                  std::vector<std::uint16_t>& current) {
     const std::size_t count = std::min<std::size_t>(b.lightCount, kMaxDrawLights);
     const auto first = frame.batchLights.begin() + b.firstLight;
@@ -492,11 +687,11 @@ void GlRenderer::Impl::setLights(const RenderFrame& frame, const DrawBatch& b,
         std::copy(d, d + 3, dir + i * 3);
     }
     const auto n = static_cast<GLsizei>(count);
-    glUniform1i(lit.at("uLightCount"), n);
+    glUniform1i(p.at("uLightCount"), n);
     if (n == 0) return;
-    glUniform4fv(lit.at("uLightPos"), n, pos);
-    glUniform4fv(lit.at("uLightColor"), n, color);
-    glUniform3fv(lit.at("uLightDir"), n, dir);
+    glUniform4fv(p.at("uLightPos"), n, pos);
+    glUniform4fv(p.at("uLightColor"), n, color);
+    glUniform3fv(p.at("uLightDir"), n, dir);
 }
 
 void GlRenderer::Impl::drawSky(const RenderSettings& s, const CameraView& view) {

@@ -9,18 +9,32 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in mat4 aModel;
+#ifdef SKINNED
+layout(location = 8) in uvec4 aJoints;
+layout(location = 9) in vec4 aWeights;
+layout(std140) uniform Joints { mat4 uJoints[64]; };  // bind space to the object's space
+#endif
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
 void main() {
-    vec4 world = aModel * vec4(aPos, 1.0);
+#ifdef SKINNED
+    mat4 skin = uJoints[aJoints.x] * aWeights.x + uJoints[aJoints.y] * aWeights.y +
+                uJoints[aJoints.z] * aWeights.z + uJoints[aJoints.w] * aWeights.w;
+    vec4 local = skin * vec4(aPos, 1.0);
+    vec3 localNormal = mat3(skin) * aNormal;  // bones turn and scale evenly
+#else
+    vec4 local = vec4(aPos, 1.0);
+    vec3 localNormal = aNormal;
+#endif
+    vec4 world = aModel * local;
     vWorld = world.xyz;
     // The inverse transpose of a turn-and-scale matrix: each column divided by its squared length.
     mat3 m = mat3(aModel);
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = m * (aNormal / max(s2, vec3(1e-12)));
+    vNormal = m * (localNormal / max(s2, vec3(1e-12)));
     vColor = aColor;
     vUv = aUv;
     gl_Position = uViewProj * world;
@@ -161,9 +175,25 @@ void main() {
 inline const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 4) in mat4 aModel;
+#ifdef SKINNED
+layout(location = 8) in uvec4 aJoints;
+layout(location = 9) in vec4 aWeights;
+layout(std140) uniform Joints { mat4 uJoints[64]; };
+#endif
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * (aModel * vec4(aPos, 1.0)); }
+void main() {
+#ifdef SKINNED
+    mat4 skin = uJoints[aJoints.x] * aWeights.x + uJoints[aJoints.y] * aWeights.y +
+                uJoints[aJoints.z] * aWeights.z + uJoints[aJoints.w] * aWeights.w;
+    gl_Position = uViewProj * (aModel * (skin * vec4(aPos, 1.0)));
+#else
+    gl_Position = uViewProj * (aModel * vec4(aPos, 1.0));
+#endif
+}
 )";
+
+// The same program bending the mesh by its joints: the version line, then this, then the source.
+inline const char* kSkinnedDefine = "#define SKINNED 1\n";
 
 inline const char* kDepthFragment = R"(#version 330 core
 void main() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/Bounds.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderSettings.h"
@@ -9,7 +10,12 @@
 #include <memory>
 #include <vector>
 
+struct SkinnedModel;
 struct UiDrawList;
+
+// Joint matrices per skinned draw: each skinned renderer of the frame owns a block of this many in
+// RenderFrame::joints (the unused tail of a block is left as it is).
+inline constexpr int kJointsPerSkin = 64;
 
 // Renderers that share a mesh and a material, drawn with one instanced call.
 struct DrawBatch {
@@ -21,6 +27,15 @@ struct DrawBatch {
     // The lights that reach this batch: RenderFrame::batchLights[firstLight, firstLight + lightCount).
     std::uint32_t firstLight = 0;
     std::uint32_t lightCount = 0;
+};
+
+// A skinned renderer's draw: one instance (its object's matrix) of its model's mesh bent by the
+// joint matrices of its block, which every view and the shadow pass share.
+struct SkinnedDraw {
+    DrawBatch batch;                      // one instance; the lights as for any batch
+    const SkinnedModel* model = nullptr;  // its vertices' joints and weights
+    std::uint32_t firstJoint = 0;         // into RenderFrame::joints
+    Bounds world;                         // the posed mesh's box
 };
 
 struct LightData {
@@ -47,7 +62,8 @@ struct CameraView {
     int viewport[4] = {0, 0, 0, 0};  // x, y, width, height in drawable pixels from the bottom left
     bool clearToSky = true;
     Color background;
-    std::vector<DrawBatch> batches;  // opaque first, then transparent back to front
+    std::vector<DrawBatch> batches;    // opaque first, then transparent back to front
+    std::vector<SkinnedDraw> skinned;  // drawn after the opaque batches
 };
 
 // The sun's shadow map of the frame: drawn from `viewProjection` with the opaque casters inside it.
@@ -60,6 +76,7 @@ struct ShadowPass {
     float distance = 0;   // metres from `eye`; shadows fade out towards it
     float strength = 1;
     std::vector<DrawBatch> casters;  // batched by mesh; the material does not matter
+    std::vector<SkinnedDraw> skinnedCasters;
 };
 
 // Everything a backend needs to draw a frame; built by the render system, independent of GL.
@@ -69,6 +86,7 @@ struct RenderFrame {
     const RenderSettings* settings = nullptr;
     std::vector<CameraView> views;           // in drawing order
     std::vector<Mat4> instances;             // model matrices of every batch
+    std::vector<Mat4> joints;                // kJointsPerSkin per skinned renderer drawn
     std::vector<LightData> lights;           // that may reach what the cameras see, nearest first
     std::vector<std::uint16_t> batchLights;  // indices into `lights`, listed per batch
     ShadowPass shadow;

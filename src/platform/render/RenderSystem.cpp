@@ -1,5 +1,6 @@
 #include "platform/render/RenderSystem.h"
 
+#include "platform/anim/Skeleton.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Camera.h"
@@ -8,6 +9,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Png.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/window/Display.h"
 
@@ -103,6 +105,67 @@ void RenderSystem::remove(MeshRenderer* r) {
     r->visible_ = false;
 }
 
+void RenderSystem::add(SkinnedMeshRenderer* r) {
+    if (r->slot_ >= 0) return;
+    r->slot_ = static_cast<int>(skinned_.size());
+    skinned_.push_back({r, {}});
+}
+
+void RenderSystem::remove(SkinnedMeshRenderer* r) {
+    if (r->slot_ < 0) return;
+    const auto slot = static_cast<std::size_t>(r->slot_);
+    skinned_[slot] = skinned_.back();
+    skinned_[slot].renderer->slot_ = r->slot_;
+    skinned_.pop_back();
+    r->slot_ = -1;
+    r->visible_ = false;
+}
+
+void RenderSystem::poseSkinned() {
+    for (SkinnedEntry& e : skinned_) {
+        SkinnedMeshRenderer& r = *e.renderer;
+        e.seen = false;
+        const SkinnedModel* m = r.model().get();
+        e.drawable = m && m->mesh && !m->mesh->triangles().empty() && m->skeleton.size() <= kJointsPerSkin;
+        if (!e.drawable) continue;
+        e.world = r.bounds();
+        e.posed = false;
+    }
+}
+
+void RenderSystem::addSkinnedDraw(std::vector<SkinnedDraw>& list, std::size_t slot) {
+    SkinnedEntry& e = skinned_[slot];
+    SkinnedMeshRenderer& r = *e.renderer;
+    // Joint matrices once a frame, for the renderers drawn only.
+    if (!e.posed) {
+        e.posed = true;
+        r.jointMatrices(jointScratch_);
+        e.firstJoint = static_cast<std::uint32_t>(frame_.joints.size());
+        frame_.joints.insert(frame_.joints.end(), jointScratch_.begin(), jointScratch_.end());
+        frame_.joints.resize(e.firstJoint + static_cast<std::size_t>(kJointsPerSkin), Mat4(1.0f));
+    }
+    SkinnedDraw d;
+    d.batch = {r.skinned_->mesh, &r.material_, static_cast<std::uint32_t>(frame_.instances.size()), 1,
+               r.material_.transparent()};
+    d.model = r.skinned_.get();
+    d.firstJoint = e.firstJoint;
+    d.world = e.world;
+    frame_.instances.push_back(r.transform().localToWorldMatrix());
+    list.push_back(d);
+}
+
+void RenderSystem::cullSkinned(CameraView& view, const Frustum& frustum, bool batch) {
+    for (std::size_t i = 0; i < skinned_.size(); ++i) {
+        SkinnedEntry& e = skinned_[i];
+        if (!e.drawable || !e.renderer->isActiveAndEnabled() || !frustum.intersects(e.world)) continue;
+        e.seen = true;
+        if (batch) addSkinnedDraw(view.skinned, i);
+    }
+    // Opaque ones first, as the meshes are.
+    std::stable_partition(view.skinned.begin(), view.skinned.end(),
+                          [](const SkinnedDraw& d) { return !d.batch.transparent; });
+}
+
 void RenderSystem::add(Camera* c) { addOnce(cameras_, c); }
 void RenderSystem::remove(Camera* c) { removeFrom(cameras_, c); }
 void RenderSystem::add(Light* l) { addOnce(lights_, l); }
@@ -192,6 +255,7 @@ void RenderSystem::cullAndBatch(Camera& camera, CameraView& view, const Vec2& sc
         dynamicSeen_.see(i);
         if (batch) addItem(*dynamic_[i].renderer, dynamic_[i].transform->localToWorldMatrix(), view.position);
     }
+    cullSkinned(view, frustum, batch);
     if (!batch) return;
 
     // Opaque ones grouped by mesh and material; transparent ones after them, farthest first.
@@ -227,13 +291,16 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
     frame_.settings = &settings_;
     frame_.views.clear();
     frame_.instances.clear();
+    frame_.joints.clear();
     frame_.lights.clear();
     frame_.batchLights.clear();
     frame_.shadow.enabled = false;
     frame_.shadow.casters.clear();
+    frame_.shadow.skinnedCasters.clear();
     frame_.particles.clear();
     frame_.ui = nullptr;
     refreshStaticTree();
+    poseSkinned();
     if (materialKeys_.size() > kMaxMaterialKeys) {
         materialKeys_.clear();
         ++materialTable_;
@@ -262,6 +329,11 @@ const RenderFrame& RenderSystem::prepare(int width, int height, bool batch) {
 
     finishSeen();
     stats_ = {};
+    for (SkinnedEntry& e : skinned_) {
+        e.renderer->visible_ = e.seen;
+        stats_.visibleSkinned += e.seen ? 1 : 0;
+    }
+    stats_.skinnedRenderers = static_cast<int>(skinned_.size());
     stats_.renderers = static_cast<int>(dynamic_.size() + static_.size());
     stats_.staticRenderers = static_cast<int>(static_.size());
     stats_.visibleRenderers = static_cast<int>(dynamicSeen_.seenCount() + staticSeen_.seenCount());

@@ -23,10 +23,12 @@ class ParticleSystem;
 class RenderBackend;
 class RenderOverlay;
 class Runtime;
+class SkinnedMeshRenderer;
 class UiDrawSource;
 
 // Culls and draws the scene each frame: the sky, the meshes (batched by mesh and material), the
-// particles, the UI's draw list and the overlay. Culling runs in every mode, so each renderer's
+// skinned meshes (one draw each, their joints posed once a frame for every view and the shadows),
+// the particles, the UI's draw list and the overlay. Culling runs in every mode, so each renderer's
 // visible flag is right headless too; batching and drawing need a backend. Static renderers are
 // culled through a tree of their bounds, the others one by one.
 class RenderSystem : public RuntimeSystem {
@@ -37,6 +39,8 @@ public:
         int visibleRenderers = 0;  // seen by some camera
         int batches = 0;           // 0 when the frame was culled only
         int drawCalls = 0;         // counted by the backend; 0 headless
+        int skinnedRenderers = 0;  // enabled skinned renderers (not counted above)
+        int visibleSkinned = 0;    // of those, seen by some camera
     };
 
     // `backend` null: headless (cull only).
@@ -55,6 +59,8 @@ public:
 
     void add(MeshRenderer* r);
     void remove(MeshRenderer* r);
+    void add(SkinnedMeshRenderer* r);
+    void remove(SkinnedMeshRenderer* r);
     void add(Camera* c);
     void remove(Camera* c);
     void add(Light* l);
@@ -82,6 +88,10 @@ private:
     };
     void cullAndBatch(Camera& camera, CameraView& view, const Vec2& screen, bool batch);
     void addItem(MeshRenderer& r, const Mat4& model, const Vec3& eye);
+    // The skinned renderers' posed boxes for the frame.
+    void poseSkinned();
+    void cullSkinned(CameraView& view, const Frustum& frustum, bool batch);
+    void addSkinnedDraw(std::vector<SkinnedDraw>& list, std::size_t slot);
     void forgetSeen();
     void finishSeen();
     void refreshStaticTree();
@@ -137,6 +147,17 @@ private:
     // past a bound (materials animated by code); renderers notice by the table number.
     std::unordered_map<Material, std::uint32_t, MaterialHash> materialKeys_;
     std::uint32_t materialTable_ = 1;
+    // Skinned renderers are few and all move: each is posed and tested every frame.
+    struct SkinnedEntry {
+        SkinnedMeshRenderer* renderer;
+        Bounds world;
+        bool drawable = false;
+        bool seen = false;
+        bool posed = false;  // its joint block is in this frame
+        std::uint32_t firstJoint = 0;
+    };
+    std::vector<SkinnedEntry> skinned_;
+    std::vector<Mat4> jointScratch_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<ParticleSystem*> particles_;

@@ -52,7 +52,15 @@ void RenderSystem::gatherLights() {
 
 void RenderSystem::assignBatchLights() {
     if (frame_.lights.empty()) return;
-    for (CameraView& view : frame_.views)
+    auto assign = [this](DrawBatch& b, const Bounds& box) {
+        b.firstLight = static_cast<std::uint32_t>(frame_.batchLights.size());
+        for (std::size_t i = 0; i < frame_.lights.size() && b.lightCount < kLightsPerDraw; ++i) {
+            if (!reaches(frame_.lights[i], box)) continue;
+            frame_.batchLights.push_back(static_cast<std::uint16_t>(i));
+            ++b.lightCount;
+        }
+    };
+    for (CameraView& view : frame_.views) {
         for (DrawBatch& b : view.batches) {
             // The box around every instance of the batch.
             Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
@@ -61,12 +69,8 @@ void RenderSystem::assignBatchLights() {
                 lo = glm::min(lo, box.min());
                 hi = glm::max(hi, box.max());
             }
-            const Bounds box = Bounds::fromMinMax(lo, hi);
-            b.firstLight = static_cast<std::uint32_t>(frame_.batchLights.size());
-            for (std::size_t i = 0; i < frame_.lights.size() && b.lightCount < kLightsPerDraw; ++i) {
-                if (!reaches(frame_.lights[i], box)) continue;
-                frame_.batchLights.push_back(static_cast<std::uint16_t>(i));
-                ++b.lightCount;
-            }
+            assign(b, Bounds::fromMinMax(lo, hi));
         }
+        for (SkinnedDraw& d : view.skinned) assign(d.batch, d.world);
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ShadowFit.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 #include <algorithm>
 
@@ -48,5 +49,12 @@ void RenderSystem::addShadowPass() {
                 {r->mesh_, &r->material_, static_cast<std::uint32_t>(frame_.instances.size()), 0, false});
         frame_.instances.push_back(r->transform().localToWorldMatrix());
         ++pass.casters.back().instanceCount;
+    }
+    for (std::size_t i = 0; i < skinned_.size(); ++i) {
+        const SkinnedEntry& e = skinned_[i];
+        const SkinnedMeshRenderer& r = *e.renderer;
+        if (e.drawable && r.castShadows_ && !r.material_.transparent() && r.isActiveAndEnabled() &&
+            box.intersects(e.world))
+            addSkinnedDraw(pass.skinnedCasters, i);
     }
 }

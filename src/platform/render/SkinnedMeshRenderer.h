@@ -28,8 +28,9 @@ public:
     void onDisable() override;
 
     const std::string& modelFile() const { return model_; }
-    // Null when the model could not be had.
-    const std::shared_ptr<const SkinnedModel>& model() const { return skinned_; }
+    // Null when the model could not be had. Loaded at awake, or at the first ask when another
+    // component's awake asks first.
+    const std::shared_ptr<const SkinnedModel>& model() const;
     // Uses a model built elsewhere (tests, tools) in place of the file; the bones are found or made
     // again on the next bones() call.
     void setModel(std::shared_ptr<const SkinnedModel> model);
@@ -43,6 +44,7 @@ public:
     // the bones' current pose.
     void jointMatrices(std::vector<Mat4>& out);
 
+    // Seen by at least one camera in the last frame that was drawn (also computed headless).
     bool isVisible() const { return visible_; }
     // The posed mesh's box in world space (from the bones, padded).
     Bounds bounds();
@@ -50,9 +52,16 @@ public:
 private:
     friend class RenderSystem;
 
+    // Loads `model_` once; a line naming the object and file when it cannot.
+    void loadModel() const;
+    void useModel(std::shared_ptr<const SkinnedModel> model) const;
+
     std::string model_;
-    std::shared_ptr<const SkinnedModel> skinned_;
-    Material material_;
+    // Filled on first use, which may come through a const accessor.
+    mutable std::shared_ptr<const SkinnedModel> skinned_;
+    mutable bool loadTried_ = false;
+    mutable Material material_;
+    bool materialGiven_ = false;  // the scene's "material" wins over the model's
     bool castShadows_ = true;
     bool visible_ = false;
     std::vector<Ref<GameObject>> bones_;
