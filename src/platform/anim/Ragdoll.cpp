@@ -97,8 +97,9 @@ void Ragdoll::build() {
     int layer = -1;
     if (!layerName.empty()) {
         layer = runtime().layerFromName(layerName);
+        // Scenes without that layer (test tracks, showcases) are fine: the bones keep the character's.
         if (layer < 0)
-            Log::error("{}: no layer named \"{}\" in the scene; the ragdoll's bones keep their layers",
+            Log::info("{}: no layer named \"{}\" in the scene; the ragdoll's bones keep their layers",
                        gameObject().name(), layerName);
     }
 
