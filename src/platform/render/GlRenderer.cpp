@@ -95,6 +95,18 @@ void floatAttributes(const int (&sizes)[N]) {
     }
 }
 
+// See-through surfaces blend over what is drawn and leave the depth buffer to the opaque ones.
+void setBlending(bool transparent) {
+    if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -528,14 +540,7 @@ void GlRenderer::Impl::drawView(const RenderFrame& frame, const CameraView& view
         if (!g) continue;
         if (b.transparent != blending) {
             blending = b.transparent;
-            if (blending) {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-            } else {
-                glDisable(GL_BLEND);
-                glDepthMask(GL_TRUE);
-            }
+            setBlending(blending);
         }
         setMaterial(lit, s, *b.material);
         setLights(lit, frame, b, currentLights);
@@ -595,14 +600,7 @@ void GlRenderer::Impl::drawSkinned(const RenderFrame& frame, const CameraView& v
         if (!any) {
             any = true;
             glUseProgram(litSkinned.id);
-            if (transparent) {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-            } else {
-                glDisable(GL_BLEND);
-                glDepthMask(GL_TRUE);
-            }
+            setBlending(transparent);
         }
         setMaterial(litSkinned, *frame.settings, *d.batch.material);
         setLights(litSkinned, frame, d.batch, currentLights);

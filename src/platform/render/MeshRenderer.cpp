@@ -3,6 +3,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/GivenMaterial.h"
 #include "platform/render/ModelMesh.h"
 #include "platform/render/RenderSystem.h"
 
@@ -10,12 +11,6 @@ namespace {
 
 struct PrimitiveField {
     std::optional<Mesh::Primitive>& value;
-};
-
-// A material field that notes whether the data gave one.
-struct GivenMaterial {
-    Material& value;
-    bool given = false;
 };
 
 }  // namespace
@@ -36,20 +31,10 @@ struct FieldCodec<PrimitiveField> {
     }
 };
 
-template <>
-struct FieldCodec<GivenMaterial> {
-    static void read(const Json& j, GivenMaterial& v, FieldContext& c) {
-        FieldCodec<Material>::read(j, v.value, c);
-        v.given = true;
-    }
-    static Json write(const GivenMaterial& v, FieldContext& c) {
-        return FieldCodec<Material>::write(v.value, c);
-    }
-};
-
 void MeshRenderer::describe(Fields& f) {
     PrimitiveField primitive{primitive_};
-    GivenMaterial material{material_};
+    bool materialGiven = false;
+    GivenMaterial material{material_, materialGiven};
     const bool wasStatic = static_;
     const std::string oldModel = model_, oldModelMesh = modelMesh_;
     f("mesh", primitive)("model", model_)("modelMesh", modelMesh_)("material", material)("static", static_)(
@@ -57,7 +42,7 @@ void MeshRenderer::describe(Fields& f) {
     if (f.mode() != Fields::Mode::Read) return;
     materialKey_ = 0;
     if (!model_.empty()) {
-        if (model_ != oldModel || modelMesh_ != oldModelMesh || !mesh_) useModel(f.context(), material.given);
+        if (model_ != oldModel || modelMesh_ != oldModelMesh || !mesh_) useModel(f.context(), materialGiven);
     } else if (primitive_) {
         setPrimitive(*primitive_);
     }

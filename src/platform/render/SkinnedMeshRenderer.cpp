@@ -7,6 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/render/GivenMaterial.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/RenderSystem.h"
 
@@ -25,24 +26,7 @@ Transform* findBelow(Transform& under, const std::string& name) {
     return nullptr;
 }
 
-// A material field that notes whether the data gave one.
-struct GivenMaterial {
-    Material& value;
-    bool& given;
-};
-
 }  // namespace
-
-template <>
-struct FieldCodec<GivenMaterial> {
-    static void read(const Json& j, GivenMaterial& v, FieldContext& c) {
-        FieldCodec<Material>::read(j, v.value, c);
-        v.given = true;
-    }
-    static Json write(const GivenMaterial& v, FieldContext& c) {
-        return FieldCodec<Material>::write(v.value, c);
-    }
-};
 
 void SkinnedMeshRenderer::describe(Fields& f) {
     GivenMaterial material{material_, materialGiven_};
