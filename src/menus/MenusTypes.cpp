@@ -7,4 +7,8 @@
 void registerMenusTypes(ComponentRegistry& registry) {
     registry.add<AudioManager>("AudioManager");
     registry.add<AnimationController>("AnimationController");
+
+    // splash and consent
+
+    // menu pages
 }

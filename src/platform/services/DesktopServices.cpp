@@ -30,5 +30,5 @@ void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options) 
 
     runtime.addSystem<Analytics>(
         std::make_unique<JsonLinesAnalytics>(runtime.prefs(), options.dataDir, options.consentKey));
-    runtime.addSystem<Application>(std::make_unique<DesktopApplication>(options.targetFrameRate));
+    runtime.addSystem<Application>(std::make_unique<DesktopApplication>(options.targetFrameRate, [&runtime] { runtime.quit(0); }));
 }

@@ -38,6 +38,16 @@ void HouseAds::start(bool consent) {
     if (first) initialised.raise();
 }
 
+void HouseAds::setBigBannerConsent(bool consent) {
+    bannerConsent_ = consent;
+    Log::info("ads: big banner {}", consent ? "personalised with consent" : "without consent");
+}
+
+// House videos are made on the spot, so loading one only says it was asked for.
+void HouseAds::loadRewardedVideo(int placement) {
+    Log::info("ads: rewarded video asked for (placement {})", placement);
+}
+
 bool HouseAds::adFree() const { return runtime_.prefs().getInt(options_.adFreeKey, 0) == 1; }
 
 double HouseAds::now() const { return runtime_.clock().unscaledTimeExact(); }
@@ -80,6 +90,18 @@ bool HouseAds::closeInterstitial() {
     refreshView();
     return true;
 }
+
+// TODO(services): draw the strip
+void HouseAds::showBanner(int placement) {
+    if (adFree()) {
+        Log::info("ads: skipped, ad-free (banner, placement {})", placement);
+        return;
+    }
+    stripShown_ = true;
+    Log::info("ads: banner (placement {})", placement);
+}
+
+void HouseAds::hideBanner() { stripShown_ = false; }
 
 void HouseAds::showBigBanner(BannerSide side) {
     if (adFree()) {

@@ -46,11 +46,19 @@ public:
     void start(bool consent) override;
     bool started() const override { return started_; }
     bool consent() const { return consent_; }
+    bool personalised() const override { return consent_; }
 
     void showInterstitial(int placement) override;
+    void showBanner(int placement) override;
+    void hideBanner() override;
+    bool bannerShown() const override { return stripShown_; }
     void showBigBanner(BannerSide side) override;
     void hideBigBanner() override;
     bool bigBannerShown() const override { return bannerShown_; }
+    void setBigBannerConsent(bool consent) override;
+    bool bigBannerConsent() const override { return bannerConsent_; }
+
+    void loadRewardedVideo(int placement) override;
 
     bool rewardedVideoReady() const override;
     void showRewardedVideo(int placement) override;
@@ -86,6 +94,8 @@ private:
     std::unique_ptr<HouseAdsView> view_;
     bool started_ = false;
     bool consent_ = false;
+    bool bannerConsent_ = false;
+    bool stripShown_ = false;
 
     bool interstitialShown_ = false;
     int interstitialPlacement_ = -1;

@@ -11,4 +11,4 @@ KeyValueStore& store();
 // Binds `store` (may be null) and returns the one bound before.
 KeyValueStore* bind(KeyValueStore* store);
 
-} // namespace Prefs
+}  // namespace Prefs
