@@ -5,6 +5,7 @@
 #include "game/GameTypes.h"
 #include "game/SavingNotice.h"
 #include "level/Autopilot.h"
+#include "level/AutopilotTakeover.h"
 #include "level/GamePlayUIController.h"
 #include "level/ScriptedInputRunner.h"
 #include "level/StateDump.h"
@@ -174,9 +175,13 @@ int runApp(const Options& options) {
     std::optional<ScriptedInputRunner> scripted;
     if (script) scripted.emplace(runtime, std::move(*script));
     std::optional<Autopilot> autopilot;
-    if (options.autopilot) autopilot.emplace(runtime, *options.level);
+    std::optional<AutopilotTakeover> takeover;
+    if (options.autopilotTakesOver)
+        takeover.emplace(runtime, Options::kGameplayScene, std::cout);
+    else if (options.autopilot)
+        autopilot.emplace(runtime, *options.level);
     std::optional<TrafficSpectator> spectator;
-    if (trafficStats && !autopilot) spectator.emplace(runtime);
+    if (trafficStats && !options.autopilot) spectator.emplace(runtime);
     // Script times count real frame time from the first scene's load, so that they run on while the
     // simulation is paused (an objective panel waits for its click at time scale 0).
     float sinceLoad = 0;
@@ -194,12 +199,14 @@ int runApp(const Options& options) {
         if (demo) demo->beforeFrame(rideSeconds);
         if (scripted) scripted->beforeFrame(sinceLoad);
         if (autopilot) autopilot->beforeFrame();
+        if (takeover) takeover->beforeFrame();
         if (spectator) spectator->beforeFrame();
         runtime.frame(dt);
         rideSeconds += dt;
         sinceLoad += dt;
         if (demo) demo->afterFrame();
         if (autopilot) autopilot->afterFrame();
+        if (takeover) takeover->afterFrame();
         ++frames;
         if (options.rideOn && autopilot && autopilot->finished()) {
             // Won: the level starts again (as its restart button does) for a fresh autopilot.
@@ -227,6 +234,7 @@ int runApp(const Options& options) {
         }
     }
     runtime.prefs().save();
+    if (takeover) takeover->runEnded();
     if (demo) std::cout << demo->summary() << std::endl;
     if (options.dumpState) std::cout << stateDump(runtime.scene()).dump() << std::endl;
     if (options.rideOn)
@@ -240,5 +248,6 @@ int runApp(const Options& options) {
     if (runtime.exitCode() != 0) return runtime.exitCode();
     Log::info("stopped after {} frames", frames);
     if (options.rideOn) return rideLost || ridesWon == 0 ? 1 : 0;
+    if (takeover) return takeover->exitCode();
     return autopilot ? autopilot->exitCode() : 0;
 }

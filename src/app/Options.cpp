@@ -26,7 +26,9 @@ std::string usageText() {
            "\n"
            "  --headless             no window, renderer or sound device; a fixed 1/60 s frame\n"
            "  --data-dir DIR         where saved data and the log live (default: the per-user folder)\n"
-           "  --scene NAME           the first scene to load (default Boot)\n"
+           "  --scene NAME           the first scene to load (default " +
+           std::string(Options::kFirstScene) +
+           ")\n"
            "  --frames N             quit after N frames with exit code 0\n"
            "  --frame-time SECONDS   run every frame with this fixed frame time\n"
            "  --assets DIR           the content folder (default: assets next to the executable)\n"
@@ -48,7 +50,7 @@ std::string usageText() {
            "  --control-mode M       the control mode: 0 on-screen buttons, 1 steering wheel, 2 tilt "
            "(default 0)\n"
            "  --autopilot            plays the --level as a player would; prints the result, exit 0 on a "
-           "win\n"
+           "win; with --scene of another scene, plays each level the menu starts\n"
            "  --ride-on              with --autopilot and --frames: after each win play the level again\n"
            "  --traffic-stats        at exit, print the traffic report (cars spawned, recycled, stuck, ...)\n"
            "  --script FILE          timed input lines, in unscaled seconds since the first load\n"
@@ -161,17 +163,20 @@ Options parseOptions(int argc, const char* const* argv) {
         }
     }
     if (o.error.empty() && o.autopilot && !o.prefsCommand) {
-        // The autopilot plays one level of the gameplay scene; which one must be said.
-        if (!o.level)
-            o.error = "--autopilot needs --level L";
-        else if (*o.level == Options::kLastLevel)
+        // Either it plays one level of the gameplay scene, which must be said, or it waits for the
+        // gameplay scene another scene (the menu) loads and plays what that scene chose.
+        o.autopilotTakesOver = o.sceneGiven && o.scene != Options::kGameplayScene;
+        if (!o.level && !o.autopilotTakesOver)
+            o.error = "--autopilot needs --level L, or --scene of a scene that leads to the gameplay";
+        else if (o.level && *o.level == Options::kLastLevel)
             o.error = "--autopilot needs a level with a parking spot, 0 to " +
                       std::to_string(Options::kLastLevel - 1) + ", got --level " + std::to_string(*o.level);
         else if (!o.sceneGiven)
             o.scene = Options::kGameplayScene;
     }
-    if (o.error.empty() && o.rideOn && (!o.autopilot || !o.frames))
-        o.error = "--ride-on needs --autopilot and --frames N";
+    // Riding on restarts the one level the autopilot was given.
+    if (o.error.empty() && o.rideOn && (!o.autopilot || o.autopilotTakesOver || !o.frames))
+        o.error = "--ride-on needs --autopilot --level L and --frames N";
     // The traffic lives in the gameplay scene.
     if (o.error.empty() && o.trafficStats && !o.sceneGiven) o.scene = Options::kGameplayScene;
     return o;

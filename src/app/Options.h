@@ -9,7 +9,8 @@ struct Options {
     bool headless = false;
     std::string dataDir;
     std::string assetsDir;
-    std::string scene = "Boot";
+    static constexpr const char* kFirstScene = "Splash";
+    std::string scene = kFirstScene;
     bool sceneGiven = false;         // --scene was on the command line
     std::optional<long> frames;      // quit after this many frames
     std::optional<float> frameTime;  // fixed seconds per frame; headless defaults to 1/60
@@ -30,7 +31,10 @@ struct Options {
     static constexpr int kLastControlMode = 2;  // 0 buttons, 1 steering wheel, 2 tilt
     std::optional<int> bike;                    // the chosen bike, as the bike page would set it
     std::optional<int> controlMode;             // the control mode, as the front page would set it
-    bool autopilot = false;     // plays the level given by --level; prints the result line at exit
+    bool autopilot = false;  // plays the level given by --level; prints the result line at exit
+    // --autopilot with --scene of another scene: every load of the gameplay scene gets an autopilot
+    // that plays the level the scene set up and prints its line; the run goes on.
+    bool autopilotTakesOver = false;
     bool rideOn = false;        // with --autopilot: after a win the level starts again, until --frames
     bool trafficStats = false;  // prints the traffic report line at exit; without --autopilot a
                                 // spectator keeps the level running

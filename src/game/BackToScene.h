@@ -4,11 +4,11 @@
 
 #include <string>
 
-// The back key (Escape, a phone's back button) leaves this screen for the one before it: a test
-// scene goes back to the boot screen.
+// The back key (Escape, a phone's back button) leaves this screen for the one before it: the test
+// scenes name the development screen that opens them ("Boot"); one that names none goes to the menu.
 class BackToScene : public Behaviour {
 public:
-    std::string scene = "Boot";  // the scene the back key opens
+    std::string scene = "MainMenu";  // the scene the back key opens
 
     void describe(Fields& f) override;
     void update() override;

@@ -94,6 +94,27 @@ std::string parseAction(std::string_view text, ScriptLine& line) {
         line.seconds = v[4];
         return "";
     }
+    if (verb == "wait") {
+        // A last word that is a number is the limit; the words before it name the widget.
+        std::string_view name = rest;
+        const auto w = words(rest);
+        float limit = 0;
+        if (!w.empty() && parseNumber(w.back(), limit)) {
+            if (w.size() == 1) return "wait needs a widget's object name before SECONDS";
+            if (limit <= 0) return "wait needs SECONDS above 0";
+            line.limit = limit;
+            name = trim(rest.substr(0, static_cast<std::size_t>(w.back().data() - rest.data())));
+        }
+        if (name.empty()) return "wait needs a widget's object name and may have SECONDS";
+        line.action = ScriptLine::Action::Wait;
+        line.widget = std::string(name);
+        return "";
+    }
+    if (verb == "quit") {
+        if (!rest.empty()) return "quit takes nothing after it";
+        line.action = ScriptLine::Action::Quit;
+        return "";
+    }
     return "unknown action \"" + std::string(verb) + "\"";
 }
 

@@ -35,9 +35,32 @@ int ScriptedInputRunner::fingerFor(const std::string& widget) {
     return finger;
 }
 
-void ScriptedInputRunner::run(const ScriptLine& line) {
+bool ScriptedInputRunner::waitOver(const ScriptLine& line, float seconds) {
+    const GameObject* widget = runtime_.scene().find(line.widget);
+    const float due = line.at + delay_;
+    if (widget && widgetTapPoint(*widget)) {
+        delay_ += seconds - due;
+        return true;
+    }
+    if (line.limit && seconds - due > *line.limit) {
+        Log::error("script {}:{}: \"{}\" was not shown within {} s; the run stops", script_.file, line.number,
+                   line.widget, *line.limit);
+        runtime_.quit(1);
+        stopped_ = true;
+    }
+    return false;
+}
+
+bool ScriptedInputRunner::run(const ScriptLine& line, float seconds) {
+    if (line.action == ScriptLine::Action::Wait) return waitOver(line, seconds);
+    if (line.action == ScriptLine::Action::Quit) {
+        Log::info("script {}:{}: quit", script_.file, line.number);
+        runtime_.quit(0);
+        stopped_ = true;
+        return true;
+    }
     InputSystem* input = runtime_.system<InputSystem>();
-    if (!input) return;
+    if (!input) return true;
     const std::string where = script_.file + ":" + std::to_string(line.number);
     switch (line.action) {
         case ScriptLine::Action::Press:
@@ -47,7 +70,7 @@ void ScriptedInputRunner::run(const ScriptLine& line) {
             if (!at) {
                 // A finger on a widget that is not there touches nothing that matters.
                 Log::info("script {}: no widget \"{}\" is shown; the touch hits nothing", where, line.widget);
-                return;
+                return true;
             }
             const int finger = fingerFor(line.widget);
             input->scriptTouchDown(finger, *at);
@@ -58,35 +81,39 @@ void ScriptedInputRunner::run(const ScriptLine& line) {
                 pressed_[line.widget] = finger;
                 where_[line.widget] = at;
             }
-            return;
+            return true;
         }
         case ScriptLine::Action::Release: {
             auto it = pressed_.find(line.widget);
             if (it == pressed_.end()) {
                 Log::info("script {}: \"{}\" is not pressed; nothing to release", where, line.widget);
-                return;
+                return true;
             }
             input->scriptTouchUp(it->second, where_[line.widget].value_or(Vec2(0)));
             pressed_.erase(it);
-            return;
+            return true;
         }
         case ScriptLine::Action::KeyDown:
         case ScriptLine::Action::KeyUp:
             input->scriptKey(line.key, line.action == ScriptLine::Action::KeyDown);
-            return;
+            return true;
         case ScriptLine::Action::Tilt: {
             // Sideways tilt of a device held face up: gravity leans into screen x.
             const float x = line.tilt;
             input->scriptAcceleration({x, 0, -std::sqrt(std::max(0.0f, 1 - x * x))});
-            return;
+            return true;
         }
         case ScriptLine::Action::Drag: {
             const int finger = fingerFor("");
             input->scriptTouchDown(finger, line.from);
-            drags_.push_back({finger, line});
-            return;
+            drags_.push_back({finger, line, line.at + delay_});
+            return true;
         }
+        case ScriptLine::Action::Wait:
+        case ScriptLine::Action::Quit:
+            break;
     }
+    return true;
 }
 
 void ScriptedInputRunner::beforeFrame(float seconds) {
@@ -94,7 +121,7 @@ void ScriptedInputRunner::beforeFrame(float seconds) {
     // Drags in progress move first, so that one starting now gets its first move on the next frame.
     for (auto it = drags_.begin(); it != drags_.end();) {
         const ScriptLine& l = it->line;
-        const float t = l.seconds > 0 ? std::clamp((seconds - l.at) / l.seconds, 0.0f, 1.0f) : 1.0f;
+        const float t = l.seconds > 0 ? std::clamp((seconds - it->start) / l.seconds, 0.0f, 1.0f) : 1.0f;
         const Vec2 p = l.from + (l.to - l.from) * t;
         if (input) input->scriptTouchMove(it->finger, p);
         if (t >= 1) {
@@ -104,5 +131,8 @@ void ScriptedInputRunner::beforeFrame(float seconds) {
             ++it;
         }
     }
-    while (next_ < script_.lines.size() && script_.lines[next_].at <= seconds) run(script_.lines[next_++]);
+    while (!stopped_ && next_ < script_.lines.size() && script_.lines[next_].at + delay_ <= seconds) {
+        if (!run(script_.lines[next_], seconds)) return;
+        ++next_;
+    }
 }

@@ -1,5 +1,6 @@
 #include "level/ScriptedInput.h"
 #include "level/ScriptedInputRunner.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiTestScene.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,10 @@ TEST(ScriptedInput, GoodLinesReadAsTheirActions) {
         {"5 tilt 1", Action::Tilt, 5, "", KeyCode::None, 1},
         {"6 drag 100 200 400 200", Action::Drag, 6, "", KeyCode::None, 0},
         {"6 drag 100 200 400 200 0.75", Action::Drag, 6, "", KeyCode::None, 0.75f},
+        {"7 wait SuccessHome", Action::Wait, 7, "SuccessHome", KeyCode::None, 0},
+        {"7 wait Throttle Button 2.5", Action::Wait, 7, "Throttle Button", KeyCode::None, 0},
+        {"7 wait Level 10", Action::Wait, 7, "Level", KeyCode::None, 0},  // a last number is the limit
+        {"8 quit   # done", Action::Quit, 8, "", KeyCode::None, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -64,6 +69,11 @@ TEST(ScriptedInput, ABadLineIsOneErrorNamingTheFileAndLine) {
         "1 drag 1 2 x 4",       // not a number
         "1 drag 1 2 3 4 -1",    // negative duration
         "nan click Ok",         // not a finite time
+        "1 wait",               // no widget
+        "1 wait 5",             // a limit without a widget
+        "1 wait Ok 0",          // no time to wait
+        "1 wait Ok -2",         // a limit before the start
+        "1 quit now",           // quit takes nothing
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
@@ -73,6 +83,18 @@ TEST(ScriptedInput, ABadLineIsOneErrorNamingTheFileAndLine) {
         EXPECT_FALSE(parseInputScript(text, "ride.txt", error));
         EXPECT_EQ(error.rfind("ride.txt:4: ", 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(ScriptedInput, AWaitsLimitIsItsLastNumber) {
+    const std::pair<const char*, std::optional<float>> cases[] = {
+        {"1 wait Ok", std::nullopt}, {"1 wait Ok 2.5", 2.5f}, {"1 wait Level 10 30", 30.0f}};
+    for (const auto& [line, limit] : cases) {
+        SCOPED_TRACE(line);
+        std::string error;
+        const auto s = parseInputScript(line, "s", error);
+        ASSERT_TRUE(s) << error;
+        EXPECT_EQ(s->lines[0].limit, limit);
     }
 }
 
@@ -152,6 +174,72 @@ TEST(ScriptedInput, TheRunnerTouchesWidgetsWhereTheyAreAndDrivesKeysAndTilt) {
     until(1.1f);
     EXPECT_TRUE(runner.finished());
     EXPECT_EQ(s.calls().back(), "up pad") << "the drag ended over the pad it began on";
+}
+
+// A wait holds every later line until its widget shows and moves them back by the time it waited;
+// a wait already satisfied costs nothing; quit stops the run with exit code 0.
+TEST(ScriptedInput, AWaitHoldsTheLaterLinesUntilItsWidgetShowsAndQuitEndsTheRun) {
+    UiTestScene s;
+    s.load(kScene);
+    std::string error;
+    auto script = parseInputScript(
+        "0.1 wait OkButton 5\n"  // shown from the start
+        "0.2 wait HiddenButton\n"
+        "0.3 click HiddenButton\n"
+        "0.5 key down space\n"
+        "0.6 quit\n",
+        "run.txt", error);
+    ASSERT_TRUE(script) << error;
+    ScriptedInputRunner runner(s.ctx.runtime(), std::move(*script));
+    float t = 0;
+    auto until = [&](float end) {
+        while (t < end && !s.ctx.runtime().quitRequested()) {
+            runner.beforeFrame(t);
+            s.ctx.step();
+            t += s.ctx.frameTime();
+        }
+    };
+    until(2);
+    EXPECT_TRUE(s.calls().empty()) << "nothing after the wait runs while its widget is hidden";
+    EXPECT_FALSE(s.input.getKey(KeyCode::Space));
+    const float shownAt = t;
+    for (Button* b : s.ctx.scene().findObjectsOfType<Button>(true))
+        if (b->gameObject().name() == "HiddenButton") b->gameObject().setActive(true);
+    until(shownAt + 0.05f);
+    EXPECT_NEAR(runner.delay(), shownAt - 0.2f, 1e-4f);
+    EXPECT_TRUE(s.calls().empty()) << "the later lines keep their distance to the wait";
+    until(shownAt + 0.15f);
+    EXPECT_EQ(s.calls(), std::vector<std::string>({"click hidden"}));
+    until(shownAt + 0.25f);
+    EXPECT_FALSE(s.input.getKey(KeyCode::Space));
+    EXPECT_FALSE(s.ctx.runtime().quitRequested());
+    until(shownAt + 5);
+    EXPECT_TRUE(s.input.getKey(KeyCode::Space));
+    EXPECT_TRUE(s.ctx.runtime().quitRequested());
+    EXPECT_NEAR(t, shownAt + 0.4f, 0.05f) << "quit ends the run at its own moment";
+    EXPECT_EQ(s.ctx.runtime().exitCode(), 0);
+    EXPECT_TRUE(runner.finished());
+}
+
+TEST(ScriptedInput, AWaitPastItsLimitStopsTheRunWithOneLineAndExitCodeOne) {
+    UiTestScene s;
+    s.load(kScene);
+    std::string error;
+    auto script = parseInputScript("1 wait HiddenButton 0.5\n2 click OkButton\n", "run.txt", error);
+    ASSERT_TRUE(script) << error;
+    ScriptedInputRunner runner(s.ctx.runtime(), std::move(*script));
+    LogCapture log;
+    float t = 0;
+    while (t < 3 && !s.ctx.runtime().quitRequested()) {
+        runner.beforeFrame(t);
+        s.ctx.step();
+        t += s.ctx.frameTime();
+    }
+    EXPECT_TRUE(s.ctx.runtime().quitRequested());
+    EXPECT_EQ(s.ctx.runtime().exitCode(), 1);
+    EXPECT_NEAR(t, 1.5f, 0.05f);
+    EXPECT_TRUE(log.contains("run.txt:1: \"HiddenButton\" was not shown within 0.5 s"));
+    EXPECT_TRUE(s.calls().empty()) << "the lines after a failed wait never run";
 }
 
 }  // namespace
