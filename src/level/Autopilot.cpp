@@ -439,6 +439,11 @@ void Autopilot::finish(bool won, const std::string& detail) {
     if (BikeCamera* cam = camera()) controls_.release(*cam);
 }
 
+void Autopilot::sceneLeft() {
+    // The scene's objects are gone: nothing of it is touched here.
+    if (!finished_ && resultSeenAt_ >= 0) finished_ = true;
+}
+
 void Autopilot::beforeFrame() {
     if (finished_) return;
     const float now = runtime_.clock().unscaledTime();

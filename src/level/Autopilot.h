@@ -36,6 +36,9 @@ public:
     void beforeFrame();
     void afterFrame();
     bool finished() const { return finished_; }
+    // Its scene was replaced (Home or a reload tapped on the result panel before the result's delayed
+    // stop): a result already shown stands and ends the attempt; without one it stays unfinished.
+    void sceneLeft();
     // "LevelComplete L stars=S coins=+C time=T" or "LevelFail L reason=R".
     std::string resultLine() const;
     // 0 after a win, 1 otherwise.

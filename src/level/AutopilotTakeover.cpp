@@ -42,7 +42,11 @@ void AutopilotTakeover::beforeFrame() {
     if (loads_.loads != loadsSeen_) {
         loadsSeen_ = loads_.loads;
         if (autopilot_) {
-            Log::info("autopilot: level {} was left before its result", level_);
+            autopilot_->sceneLeft();
+            if (autopilot_->finished())
+                report();
+            else
+                Log::info("autopilot: level {} was left before its result", level_);
             autopilot_.reset();
         }
         if (runtime_.scene().name() == gameplayScene_) takeOver();
@@ -54,11 +58,21 @@ void AutopilotTakeover::afterFrame() {
     if (!autopilot_) return;
     autopilot_->afterFrame();
     if (!autopilot_->finished()) return;
-    results_ << autopilot_->resultLine() << std::endl;
-    ++(autopilot_->exitCode() == 0 ? won_ : lost_);
+    report();
     autopilot_.reset();
 }
 
+void AutopilotTakeover::report() {
+    results_ << autopilot_->resultLine() << std::endl;
+    ++(autopilot_->exitCode() == 0 ? won_ : lost_);
+}
+
 void AutopilotTakeover::runEnded() {
-    if (autopilot_) Log::info("autopilot: the run ended during level {}", level_);
+    if (!autopilot_) return;
+    autopilot_->sceneLeft();  // a result already shown stands
+    if (autopilot_->finished())
+        report();
+    else
+        Log::info("autopilot: the run ended during level {}", level_);
+    autopilot_.reset();
 }

@@ -21,7 +21,8 @@ public:
 
     void beforeFrame();
     void afterFrame();
-    // A level still in play when the run ends is named in the log; it counts as neither.
+    // The run ends: a result already shown is reported; a level still in play is named in the log
+    // and counts as neither.
     void runEnded();
     int won() const { return won_; }
     int lost() const { return lost_; }
@@ -30,6 +31,7 @@ public:
 
 private:
     void takeOver();
+    void report();
 
     Runtime& runtime_;
     std::string gameplayScene_;

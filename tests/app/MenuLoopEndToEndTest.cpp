@@ -19,32 +19,33 @@ namespace fs = std::filesystem;
 // A first launch played through, as a finger would: the splash, the privacy notice ticked and
 // confirmed, the steering wheel picked on the first-run panel, Play, bike 2 browsed to and bought
 // with the starting coins, Next, level 1 chosen and started. The autopilot takes the level over and
-// wins it; the success panel's Home goes back to the menu, whose front page shows again.
+// wins it; the success panel's Home goes back to the menu, whose front page shows again. Each wait
+// comes 0.2 s after the tap before it, so that it sees what the tap brought up.
 constexpr const char* kLoop = R"(# time  action
 0     wait AccetptButton 20
-0.3   click AccetptButton
-0.3   wait AfterOk 5
+0.2   click AccetptButton
+0.4   wait AfterOk 5
 0.6   click AfterOk
-0.6   wait FirstRunSteer 5
-0.9   click FirstRunSteer
-0.9   wait MainMenuPlayButton 5
-1.2   click MainMenuPlayButton
-1.2   wait ForwardArrow 5
-1.5   click ForwardArrow
-1.5   wait Buy2 5
-1.8   click Buy2
-1.8   wait BuyYes 5
-2.1   click BuyYes
-2.1   wait BikeSelectionNextButton 5
-2.4   click BikeSelectionNextButton
-2.4   wait Level1 5
-2.7   click Level1
-2.7   wait LevelPlayButton 5
-3.0   click LevelPlayButton
-3.0   wait SuccessHome 480
-3.3   click SuccessHome
-3.3   wait MainMenuPlayButton 30
-3.6   quit
+0.8   wait FirstRunSteer 5
+1     click FirstRunSteer
+1.2   wait MainMenuPlayButton 5
+1.4   click MainMenuPlayButton
+1.6   wait ForwardArrow 5
+1.8   click ForwardArrow
+2     wait Buy2 5
+2.2   click Buy2
+2.4   wait BuyYes 5
+2.6   click BuyYes
+2.8   wait BikeSelectionNextButton 5
+3     click BikeSelectionNextButton
+3.2   wait Level1 5
+3.4   click Level1
+3.6   wait LevelPlayButton 5
+3.8   click LevelPlayButton
+4     wait SuccessHome 480
+4.2   click SuccessHome
+4.4   wait MainMenuPlayButton 30
+4.6   quit
 )";
 
 // The price the bike page asks for a bike index: the `price` of the menu scene's BikeSelectionUI.
@@ -108,6 +109,35 @@ TEST(MenuLoopEndToEnd, AFirstLaunchBuysBike2WinsLevel1AndTheStoreHoldsIt) {
     EXPECT_EQ(stored("Bike2"), "1\n");
     EXPECT_EQ(stored("GDRPEnable"), "1\n");
     EXPECT_EQ(stored("ControlModeChoice"), "1\n");
+}
+
+// The takeover needs no menu: from the development screen's Ride, the autopilot wins level 1, the
+// success panel's Next loads level 2, which a fresh autopilot plays and wins; the quit comes as the
+// second result shows, and that result still stands.
+TEST(MenuLoopEndToEnd, EachGameplayLoadGetsAFreshAutopilot) {
+    TempFolder data;
+    ASSERT_FALSE(data.path.empty());
+    const fs::path script = data.path / "next.txt";
+    // As the level list stores it on its first showing.
+    ASSERT_EQ(runCommand(
+                  vantrel(fmt::format("prefs set-int LevelController 1 --data-dir '{}'", data.path.string())))
+                  .exitCode,
+              0);
+    std::ofstream(script) << "0.5 wait RideButton 10\n0.7 click RideButton\n"
+                             "0.9 wait SuccessNext 480\n1.1 click SuccessNext\n"
+                             "1.3 wait SuccessNext 480\n1.3 quit\n";
+    const CommandResult run =
+        runCommand(vantrel(fmt::format("--headless --scene Boot --autopilot --script '{}' --data-dir '{}'",
+                                       script.string(), data.path.string())));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t first = run.output.find("LevelComplete 0 stars=");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("LevelComplete 1 stars=", first), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("autopilot: taking over level 1"), std::string::npos) << run.output;
+    EXPECT_EQ(
+        runCommand(vantrel(fmt::format("prefs get LevelController --data-dir '{}'", data.path.string())))
+            .output,
+        "3\n");
 }
 
 }  // namespace
