@@ -2,6 +2,11 @@
 
 #include "menus/AnimationController.h"
 #include "menus/AudioManager.h"
+#include "menus/Consent.h"
+#include "menus/ConsentScript.h"
+#include "menus/GDPR_InitializeOnGameStart.h"
+#include "menus/GDRPPopupCallbacks.h"
+#include "menus/splashs.h"
 #include "platform/core/ComponentRegistry.h"
 
 void registerMenusTypes(ComponentRegistry& registry) {
@@ -9,6 +14,11 @@ void registerMenusTypes(ComponentRegistry& registry) {
     registry.add<AnimationController>("AnimationController");
 
     // splash and consent
+    registry.add<splashs>("splashs");
+    registry.add<GDRPPopupCallbacks>("GDRPPopupCallbacks");
+    registry.add<GDPR_InitializeOnGameStart>("GDPR_InitializeOnGameStart");
+    registry.add<Consent>("Consent");
+    registry.add<ConsentScript>("ConsentScript");
 
     // menu pages
 }
