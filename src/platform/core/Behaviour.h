@@ -28,6 +28,9 @@ public:
     virtual void onCollisionExit(const Collision& /*collision*/) {}
     // Draws this behaviour's immediate-mode overlay, when the overlay is shown.
     virtual void onOverlay() {}
+    // Runs once as the application shuts down, on every behaviour still in the scene (shown or not),
+    // before anything is destroyed; a scene change does not run it.
+    virtual void onApplicationQuit() {}
 
     bool hasStarted() const { return started_; }
     // Start-ups of one frame run by this order, lowest first, and in scene order within one value:

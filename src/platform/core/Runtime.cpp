@@ -1,5 +1,6 @@
 #include "platform/core/Runtime.h"
 
+#include "platform/core/Behaviour.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
@@ -45,6 +46,7 @@ Runtime::Runtime(const ComponentRegistry& registry, Assets assets, std::unique_p
 }
 
 Runtime::~Runtime() {
+    for (Behaviour* b : scene_.findObjectsOfType<Behaviour>(true)) b->onApplicationQuit();
     // Components see their systems and services while they are torn down.
     scene_.clear();
     scheduler_.clear();

@@ -1,0 +1,204 @@
+// The menu's panels and dialogs: options, sound, control mode, store and bonus shells, the exit
+// dialog, the video notices, the withdraw question, the store links and the language.
+#include "menus/MainMenuUIController.h"
+
+#include "level/LevelObjects.h"
+#include "menus/AudioManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/AdService.h"
+#include "platform/services/Application.h"
+#include "platform/services/KeyValueStore.h"
+#include "platform/services/PhraseTable.h"
+#include "state/Constant.h"
+
+namespace {
+constexpr int kVideoReward = 50;  // coins
+}  // namespace
+
+void MainMenuUIController::option() {
+    level::setShown(OptionPanel, true);
+    buttonSound();
+    level::setShown(MenuBikes, false);
+}
+
+void MainMenuUIController::cancel() {
+    level::setShown(OptionPanel, false);
+    level::setShown(MenuBikes, true);
+    buttonSound();
+    level::setShown(languageSetting, false);
+}
+
+void MainMenuUIController::setting() {
+    level::setShown(MenuBikes, false);
+    buttonSound();
+    level::setShown(languageSetting, true);
+}
+
+void MainMenuUIController::Sounds() {
+    level::setShown(OptionPanel, false);
+    level::setShown(SoundPanel, true);
+    buttonSound();
+    level::setShown(MenuBikes, false);
+}
+
+void MainMenuUIController::cancel1() {
+    buttonSound();
+    level::setShown(MenuBikes, true);
+    level::setShown(SoundPanel, false);
+}
+
+void MainMenuUIController::PressedSounds() {
+    buttonSound();
+    if (AudioManager* a = sound()) a->PlayAllSounds();
+    level::setShown(PressedSound, false);
+    level::setShown(UnpressedSound, true);
+    Constant::MuteManager = true;
+}
+
+void MainMenuUIController::UnpressedSounds() {
+    if (AudioManager* a = sound()) a->StopAllSounds();
+    level::setShown(PressedSound, true);
+    level::setShown(UnpressedSound, false);
+    Constant::MuteManager = false;
+}
+
+void MainMenuUIController::ControlMode() { level::setShown(ControlModePanel, true); }
+
+void MainMenuUIController::ControlModeOff() {
+    buttonSound();
+    level::setShown(ControlModePanel, false);
+}
+
+void MainMenuUIController::Simple() {
+    Constant::ControlModeDecider = 0;
+    level::setShown(acceltick, false);
+    level::setShown(steertick, false);
+    level::setShown(simpletick, true);
+}
+
+void MainMenuUIController::Steer() {
+    buttonSound();
+    Constant::ControlModeDecider = 1;
+    level::setShown(steertick, true);
+    level::setShown(acceltick, false);
+    level::setShown(simpletick, false);
+}
+
+void MainMenuUIController::Accel() {
+    buttonSound();
+    Constant::ControlModeDecider = 2;
+    level::setShown(acceltick, true);
+    level::setShown(simpletick, false);
+    level::setShown(steertick, false);
+}
+
+void MainMenuUIController::store() {
+    level::setShown(MenuBikes, false);
+    level::setShown(storePanel, true);
+    buttonSound();
+}
+
+void MainMenuUIController::cancel2() {
+    buttonSound();
+    level::setShown(MenuBikes, true);
+    level::setShown(inapp, false);
+}
+
+void MainMenuUIController::cancel3() {
+    buttonSound();
+    level::setShown(MenuBikes, true);
+    level::setShown(BonusPanel, false);
+}
+
+void MainMenuUIController::MoreApps() {
+    buttonSound();
+    openStorePage("/store/apps/developer?id=Kolva+Games");
+}
+
+void MainMenuUIController::RateUs() {
+    buttonSound();
+    openStorePage("/store/apps/details?id=com.rozuzoriru.vantrel");
+}
+
+void MainMenuUIController::Drovik() { openStorePage("/store/apps/details?id=com.rozuzoriru.drovik"); }
+
+void MainMenuUIController::openStorePage(const char* pathAndQuery) {
+    Application* app = runtime().system<Application>();
+    if (!app) {
+        Log::info("MainMenuUIController: no application service to open {}{}", storeHost, pathAndQuery);
+        return;
+    }
+    // A host written with a trailing slash must not double the path's.
+    std::string host = storeHost;
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    app->openUrl(host + pathAndQuery);
+}
+
+void MainMenuUIController::YesForEscape() {
+    buttonSound();
+    if (Application* app = runtime().system<Application>()) app->quit();
+}
+
+void MainMenuUIController::NoForEscape() {
+    level::setShown(MenuBikes, true);
+    buttonSound();
+    level::setShown(KeyEscapePopuP, false);
+}
+
+void MainMenuUIController::Revive() { buttonSound(); }
+
+void MainMenuUIController::RevivePanelCancel() {
+    level::setShown(MenuBikes, true);
+    level::setShown(VideoNotAvailAblePanel, false);
+}
+
+void MainMenuUIController::ReviveCross() { level::setShown(VideoIsNotAvailable, false); }
+
+void MainMenuUIController::RewardAfterVideo() {
+    KeyValueStore& store = prefs();
+    store.setInt("CoinsController", store.getInt("CoinsController", 0) + kVideoReward);
+}
+
+void MainMenuUIController::OnWithdrawButtonClicked() { level::setShown(SettingsPopup, true); }
+
+void MainMenuUIController::OnSettingsYesClicked() {
+    level::setShown(SettingsPopup, false);
+    level::setShown(GDPRPopup, true);
+    level::setShown(AccetptButton, true);
+    level::setShown(AfterAccetpt, false);
+    level::setShown(OkButton, true);
+    level::setShown(AfterOk, false);
+    // Withdrawn until confirmed again: the notice comes back at the next start as well.
+    prefs().setInt("GDRPEnable", 0);
+    Constant::gdrp = false;
+    if (AdService* ads = runtime().system<AdService>()) {
+        ads->start(false);
+        ads->setBigBannerConsent(false);
+    }
+}
+
+void MainMenuUIController::OnSettingsNoClicked() { level::setShown(SettingsPopup, false); }
+
+void MainMenuUIController::Change_Language(const std::string& language) {
+    int match = -1;
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (language == kLanguages[i]) match = i;
+    if (match < 0)
+        Log::info("MainMenuUIController: language \"{}\" is none of the {}; the ticks stay as they are",
+                  language.substr(0, 40), kLanguageCount);
+    else
+        for (int i = 0; i < kLanguageCount; ++i)
+            if (GameObject* tick = level::entry(Tick, i)) tick->setActive(i == match);
+
+    PhraseTable* phrases = runtime().system<PhraseTable>();
+    if (!phrases) {
+        Log::info("MainMenuUIController: no phrase table; \"{}\" is kept as the language", language);
+        prefs().setString("Language", language);
+        return;
+    }
+    phrases->setCurrentLanguage(language);
+    prefs().setString("Language", phrases->currentLanguage());
+}
+
+void MainMenuUIController::loading() {}

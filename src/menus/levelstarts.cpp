@@ -1,0 +1,5 @@
+#include "menus/levelstarts.h"
+
+#include "platform/core/Fields.h"
+
+void levelstarts::describe(Fields& f) { f("Star", Star); }
