@@ -30,6 +30,7 @@ TEST_F(MainMenuTest, StartUpFollowsTheConfirmedNotice) {
         relaunch();
         ctx.prefs().deleteAll();
         if (c.gdrp >= 0) ctx.prefs().setInt("GDRPEnable", c.gdrp);
+        lastCardsShown = true;
         loadMenu();
 
         EXPECT_EQ(shown("GDPRPopup"), c.notice);

@@ -33,7 +33,7 @@ protected:
     static inline const std::vector<int> kPrices = {0, 1000, 1500, 2500, 4000};
     static constexpr float kFrame = 0.05f;  // seconds
 
-    MainMenuTest() : ctx(setup()) { doubles = ServiceDoubles::addTo(ctx.runtime()); }
+    MainMenuTest() : ctx(setup(data.path())) { doubles = ServiceDoubles::addTo(ctx.runtime()); }
     void SetUp() override { resetStatics(); }
     void TearDown() override { resetStatics(); }
     static void resetStatics() {
@@ -41,9 +41,11 @@ protected:
         BikeSelectionUI::bikeNumber = 0;
         LevelSelectionUIController::counter = 0;
     }
-    static SceneTestContext::Setup setup() {
+    // The store is a file, so that a relaunch finds what the last launch wrote.
+    static SceneTestContext::Setup setup(const std::filesystem::path& dataDir) {
         SceneTestContext::Setup s;
         s.frameTime = kFrame;
+        s.dataDir = dataDir;
         return s;
     }
 
@@ -82,18 +84,19 @@ protected:
     }
     // A button whose click calls `handler` of `component` on the object `target`.
     static json boundButton(const std::string& id, const std::string& target, const std::string& component,
-                            const std::string& handler) {
-        return object(id, true,
-                      json::array({{{"type", "Button"},
-                                    {"onClick", json::array({{{"object", ref(target)},
-                                                              {"component", component},
-                                                              {"handler", handler}}})}}}));
+                            const std::string& handler, json arg = nullptr, bool interactable = true) {
+        json binding{{"object", ref(target)}, {"component", component}, {"handler", handler}};
+        if (!arg.is_null()) binding["arg"] = std::move(arg);
+        return object(
+            id, true,
+            json::array(
+                {{{"type", "Button"}, {"interactable", interactable}, {"onClick", json::array({binding})}}}));
     }
     static json button(const std::string& id, bool interactable = true) {
         return object(id, true, {{{"type", "Button"}, {"interactable", interactable}}});
     }
 
-    static json menuScene() {
+    json menuScene() const {
         json objects = json::array();
         // The front page and the bike display, inside the menu body.
         json front = json::array();
@@ -111,7 +114,7 @@ protected:
         for (const char* id :
              {"BikeSelectionNextButton", "BackButton", "ForwardArrow", "BackwardArrow", "BGimage"})
             objects.push_back(object(id, false));
-        for (int b = 0; b < 5; ++b) objects.push_back(object(card(b), true));
+        for (int b = 0; b < 5; ++b) objects.push_back(object(card(b), b < 3 || lastCardsShown));
         for (int k = 2; k <= 5; ++k) {
             const std::string n = std::to_string(k);
             objects.push_back(object("BikeLock" + n, false));
@@ -157,7 +160,8 @@ protected:
         json levelButtons = json::array(), locks = json::array(), holders = json::array();
         for (int i = 0; i < 10; ++i) {
             const std::string n = std::to_string(i + 1);
-            levelChildren.push_back(button("Level" + n, false));
+            levelChildren.push_back(boundButton("Level" + n, "levelUi", "LevelSelectionUIController",
+                                                "GoingToSelectLevel", i, false));
             levelChildren.push_back(object("LevelLock" + n, true));
             json starImages = json::array();
             for (int s = 1; s <= 3; ++s) starImages.push_back(object(stars(i, s), false));
@@ -344,6 +348,9 @@ protected:
     }
     void click(const std::string& name) { named(name).getComponent<Button>()->click(); }
 
+    TempDir data;
     SceneTestContext ctx;
     ServiceDoubles doubles;
+    // The scene's own state of the last two stat cards (the menu's start-up leaves them alone).
+    bool lastCardsShown = false;
 };
