@@ -182,8 +182,11 @@ private:
         Outcome o{t.id, false, {}, {}};
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        // The server's own error status says the most, whatever happened to the body after it.
         if (t.refusedStatus != 0) {
             o.error = fmt::format("HTTP {}", t.refusedStatus);
+        } else if (status >= 400) {
+            o.error = fmt::format("HTTP {}", status);
         } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             o.error = fmt::format("larger than {} bytes", options_.maxBytes);
         } else if (code == CURLE_TOO_MANY_REDIRECTS) {

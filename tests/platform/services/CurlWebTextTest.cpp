@@ -33,6 +33,18 @@ int failureLines(const LogCapture& log, const std::string& url) {
 
 std::string repeated(std::size_t bytes) { return std::string(bytes, 'a'); }
 
+// Downloads in a routine the way a consent dialog does: ask, await, read.
+class Downloader : public Behaviour {
+public:
+    std::shared_ptr<WebTextRequest> request;
+    std::string result;
+    Routine fetch(std::string url) {
+        request = runtime().system<WebText>()->get(url);
+        co_await *request;
+        result = request->succeeded() ? request->text() : "failed: " + request->error();
+    }
+};
+
 }  // namespace
 
 TEST(CurlWebText, AnswersAndFailuresAsTheServerSendsThem) {
@@ -53,7 +65,8 @@ TEST(CurlWebText, AnswersAndFailuresAsTheServerSendsThem) {
     server.redirect("/s1", "/s2");
     server.redirect("/s2", "/s3");
     server.redirect("/s3", "/s4");
-    server.redirect("/s4", "/policy.txt");
+    server.redirect("/s4", "/after-four.txt");
+    server.answer("/after-four.txt", {.body = "too far"});
     server.redirect("/to-file", "file:///etc/passwd");
     const std::string closed = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/x";
 
@@ -107,7 +120,8 @@ TEST(CurlWebText, AnswersAndFailuresAsTheServerSendsThem) {
         }
     }
     EXPECT_EQ(web.pendingCount(), 0u);
-    EXPECT_EQ(server.requests("/s4"), 0) << "the fourth redirect is not followed";
+    EXPECT_EQ(server.requests("/s4"), 1) << "three redirects are followed";
+    EXPECT_EQ(server.requests("/after-four.txt"), 0) << "the fourth is not";
     EXPECT_EQ(server.requests("/r3"), 1);
 }
 
@@ -117,11 +131,15 @@ TEST(CurlWebText, FramesGoOnWhileTheServerIsSilent) {
     server.answer("/slow.txt", {.body = "at last", .stall = true});
     SceneTestContext ctx;
     auto& web = static_cast<CurlWebText&>(ctx.runtime().addSystem<WebText>(std::make_unique<CurlWebText>()));
-    ctx.loadJson(R"({"objects": []})");
+    ctx.registry().add<Downloader>("Downloader");
+    ctx.loadJson(R"({"objects": [{"id": "d", "name": "D", "components": [{"type": "Downloader"}]}]})");
+    ctx.step();
+    Downloader& downloader = *ctx.object("D")->getComponent<Downloader>();
 
-    const auto request = web.get(server.url("/slow.txt"));
+    downloader.startRoutine(downloader.fetch(server.url("/slow.txt")));
     const auto refused = web.get("file:///etc/passwd");
-    EXPECT_FALSE(request->isDone());
+    ASSERT_TRUE(downloader.request);
+    EXPECT_FALSE(downloader.request->isDone());
     EXPECT_FALSE(refused->isDone()) << "even a refusal waits for the frame's end";
     ctx.step();
     EXPECT_TRUE(refused->isDone());
@@ -132,18 +150,15 @@ TEST(CurlWebText, FramesGoOnWhileTheServerIsSilent) {
     while (server.requests("/slow.txt") == 0 && WallClock::now() < deadline) ctx.step();
     ASSERT_EQ(server.requests("/slow.txt"), 1);
     ctx.step(30);
-    EXPECT_FALSE(request->isDone());
+    EXPECT_FALSE(downloader.request->isDone());
+    EXPECT_TRUE(downloader.result.empty());
 
     server.release();
-    int frames = 0;
-    while (!request->isDone() && WallClock::now() < deadline + std::chrono::seconds(5)) {
+    while (downloader.result.empty() && WallClock::now() < deadline + std::chrono::seconds(5)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ctx.step();
-        ++frames;
     }
-    ASSERT_TRUE(request->succeeded()) << request->error();
-    EXPECT_EQ(request->text(), "at last");
-    EXPECT_GE(frames, 1);
+    EXPECT_EQ(downloader.result, "at last");
 }
 
 TEST(CurlWebText, ASilentServerRunsIntoTheTimeout) {
