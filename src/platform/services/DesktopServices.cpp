@@ -1,6 +1,7 @@
 #include "platform/services/DesktopServices.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/services/CurlWebText.h"
 #include "platform/services/DesktopApplication.h"
 #include "platform/services/HouseAdCards.h"
 #include "platform/services/JsonLinesAnalytics.h"
@@ -30,5 +31,10 @@ void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options) 
 
     runtime.addSystem<Analytics>(
         std::make_unique<JsonLinesAnalytics>(runtime.prefs(), options.dataDir, options.consentKey));
-    runtime.addSystem<Application>(std::make_unique<DesktopApplication>(options.targetFrameRate, [&runtime] { runtime.quit(0); }));
+    // Headless, no one sits at a screen to read a browser: the link only goes to the log.
+    DesktopSystemHooks hooks;
+    if (options.headless) hooks.openLink = DesktopApplication::logLink;
+    runtime.addSystem<Application>(std::make_unique<DesktopApplication>(
+        options.targetFrameRate, [&runtime] { runtime.quit(0); }, std::move(hooks)));
+    runtime.addSystem<WebText>(std::make_unique<CurlWebText>());
 }

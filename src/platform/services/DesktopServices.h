@@ -19,12 +19,12 @@ struct DesktopServiceOptions {
     float rewardedSeconds = 5;                // real seconds a rewarded video runs
     float rewardedCooldownSeconds = 0;        // real seconds after a video before the next is ready
     float interstitialCloseSeconds = 2;       // real seconds before an interstitial can be closed
-    bool headless = true;                     // ads run their logic without drawing anything
+    bool headless = true;                     // ads draw nothing and links are only logged
     std::vector<HouseAdCard> adCards;         // what the house ads advertise; empty: a plain card
     int targetFrameRate = 60;
 };
 
-// Adds the phrase table, the house ads, the analytics and the application to the runtime under their
-// interface types (PhraseTable, AdService, Analytics, Application). Call after the platform systems:
-// the phrase table hands its language to the UI, if there is one.
+// Adds the phrase table, the house ads, the analytics, the application and the text download to the
+// runtime under their interface types (PhraseTable, AdService, Analytics, Application, WebText). Call after
+// the platform systems: the phrase table hands its language to the UI, if there is one.
 void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options);

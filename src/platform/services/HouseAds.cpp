@@ -31,11 +31,21 @@ HouseAds::HouseAds(Runtime& runtime, HouseAdsOptions options)
 HouseAds::~HouseAds() = default;
 
 void HouseAds::start(bool consent) {
+    if (!started_) {
+        started_ = true;
+        consent_ = consent;
+        Log::info("ads: started ({})", consent ? "personalised with consent" : "without consent");
+        initialised.raise();
+        return;
+    }
+    // A withdrawal takes effect at once; only a start with consent (a new confirmation) raises it.
+    if (consent == consent_) {
+        Log::info("ads: started already ({})", consent ? "personalised with consent" : "without consent");
+        return;
+    }
     consent_ = consent;
-    const bool first = !started_;
-    started_ = true;
-    Log::info("ads: started ({})", consent ? "personalised with consent" : "without consent");
-    if (first) initialised.raise();
+    Log::info("ads: {}", consent ? "consent given, personalised from now on"
+                                 : "consent withdrawn, no longer personalised");
 }
 
 void HouseAds::setBigBannerConsent(bool consent) {
@@ -91,17 +101,29 @@ bool HouseAds::closeInterstitial() {
     return true;
 }
 
-// TODO(services): draw the strip
 void HouseAds::showBanner(int placement) {
     if (adFree()) {
         Log::info("ads: skipped, ad-free (banner, placement {})", placement);
         return;
     }
-    stripShown_ = true;
+    if (stripShown_ && stripPlacement_ == placement) {
+        Log::info("ads: banner (placement {}, shown already)", placement);
+        return;
+    }
     Log::info("ads: banner (placement {})", placement);
+    if (!stripShown_) stripCard_ = nextCard();
+    stripShown_ = true;
+    stripPlacement_ = placement;
+    refreshView();
 }
 
-void HouseAds::hideBanner() { stripShown_ = false; }
+void HouseAds::hideBanner() {
+    if (!stripShown_) return;
+    stripShown_ = false;
+    stripPlacement_ = -1;
+    Log::info("ads: banner hidden");
+    refreshView();
+}
 
 void HouseAds::showBigBanner(BannerSide side) {
     if (adFree()) {
@@ -194,6 +216,11 @@ void HouseAds::refreshView() {
         s.bannerRight = bannerSide_ == BannerSide::Right;
         s.bannerTitle = phrase("Advertisement");
         s.bannerCard = bannerCard_;
+    }
+    s.strip = stripShown_;
+    if (s.strip) {
+        s.stripTitle = phrase("Advertisement");
+        s.stripCard = stripCard_;
     }
     s.video = videoPlaying_;
     if (s.video) {

@@ -32,10 +32,11 @@ struct HouseAdsOptions {
 };
 
 // Ads the game draws itself, in a canvas of its own that stays across scene loads: a full-screen
-// interstitial with a close button, a large banner on one side, and a rewarded "video" that counts
-// down and then raises `rewardedVideoCompleted`. Everything counts real time, so ads run while the
-// simulation is paused (time scale 0); callers pause the game themselves. Each request writes one
-// "ads: ..." line to the log.
+// interstitial with a close button, a small banner strip along the bottom edge, a large banner on one
+// side, and a rewarded "video" that counts down and then raises `rewardedVideoCompleted`. Everything
+// counts real time, so ads run while the simulation is paused (time scale 0); callers pause the game
+// themselves. Each request writes one "ads: ..." line to the log. They are served whether or not
+// `start` was called (house ads track no one); the consent only decides `personalised()`.
 class HouseAds : public AdService {
 public:
     static constexpr const char* kNoVideoMessage = "No Video is Availble, Please Try Later.";
@@ -66,6 +67,7 @@ public:
     // Ticks the ads on the frame's real time.
     void endFrame() override;
 
+    int bannerPlacement() const { return stripPlacement_; }  // -1 when no strip is shown
     bool interstitialShown() const { return interstitialShown_; }
     int interstitialPlacement() const { return interstitialPlacement_; }
     bool interstitialClosable() const;
@@ -96,6 +98,8 @@ private:
     bool consent_ = false;
     bool bannerConsent_ = false;
     bool stripShown_ = false;
+    int stripPlacement_ = -1;
+    HouseAdCard stripCard_;
 
     bool interstitialShown_ = false;
     int interstitialPlacement_ = -1;

@@ -85,6 +85,7 @@ void HouseAdsView::build() {
     scene_.dontDestroyOnLoad(*root);
     root_ = root->ref();
     // Later siblings draw on top: a banner under an interstitial, a video over both, the message last.
+    buildStrip(*root);
     buildBanner(*root);
     buildInterstitial(*root);
     buildVideo(*root);
@@ -126,6 +127,22 @@ void HouseAdsView::buildBanner(GameObject& parent) {
     bannerTitle_ = refTo(text(*widget(scene_, *strip, "Title", topBand(16, 40, 16)), 26, {1, 1, 1, 0.8f}));
     bannerHeadline_ = refTo(text(*widget(scene_, *strip, "Headline", topBand(90, 220, 24)), 44, kWhite));
     bannerLine_ = refTo(text(*widget(scene_, *strip, "Line", topBand(330, 240, 24)), 30, kWhite));
+    strip->setActive(false);
+}
+
+void HouseAdsView::buildStrip(GameObject& parent) {
+    // The small banner: a strip at the middle of the bottom edge, clear of the side banner. Like the
+    // big one it takes no pointer.
+    GameObject* strip =
+        widget(scene_, parent, "HouseAdStrip",
+               {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, kStripMargin}, {kStripWidth, kStripHeight}});
+    stripCard_ = refTo(image(*strip, kWhite, "builtin:rounded", false, 1.0f));
+    strip_ = strip->ref();
+    stripTitle_ = refTo(text(*widget(scene_, *strip, "Title", {{0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {220, 0}}),
+                             24, {1, 1, 1, 0.8f}, TextAnchor::MiddleLeft));
+    stripHeadline_ =
+        refTo(text(*widget(scene_, *strip, "Headline", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {110, 0}, {-300, -16}}),
+                   40, kWhite));
     strip->setActive(false);
 }
 
@@ -188,6 +205,13 @@ void HouseAdsView::show(const HouseAdsScreen& s) {
         setText(bannerTitle_, s.bannerTitle);
         setText(bannerHeadline_, s.bannerCard.headline);
         setText(bannerLine_, s.bannerCard.line);
+    }
+
+    setActive(strip_, s.strip);
+    if (s.strip) {
+        if (Image* card = stripCard_.get()) card->color = s.stripCard.color;
+        setText(stripTitle_, s.stripTitle);
+        setText(stripHeadline_, s.stripCard.headline);
     }
 
     setActive(video_, s.video);

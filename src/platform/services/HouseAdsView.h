@@ -26,6 +26,10 @@ struct HouseAdsScreen {
     std::string bannerTitle;
     HouseAdCard bannerCard;
 
+    bool strip = false;
+    std::string stripTitle;
+    HouseAdCard stripCard;
+
     bool video = false;
     std::string videoTitle;
     std::string videoCountdown;
@@ -34,7 +38,7 @@ struct HouseAdsScreen {
     bool message = false;
     std::string messageText;
 
-    bool anything() const { return interstitial || banner || video || message; }
+    bool anything() const { return interstitial || banner || strip || video || message; }
 };
 
 // The house ads' widgets: one canvas above every game canvas, kept across scene loads, built the
@@ -45,6 +49,10 @@ public:
     static constexpr int kSortingOrder = 3000;
     static constexpr const char* kRootName = "HouseAds";
     static constexpr const char* kCloseButtonName = "HouseAdClose";
+    // The banner strip, in reference units: centred on the bottom edge, this far above it.
+    static constexpr float kStripWidth = 960;
+    static constexpr float kStripHeight = 110;
+    static constexpr float kStripMargin = 12;
 
     HouseAdsView(Scene& scene, std::function<void()> onClose);
     // Takes its widgets along: their close button calls back into this view.
@@ -57,6 +65,7 @@ public:
     GameObject* root() const { return root_.get(); }
     GameObject* interstitial() const { return interstitial_.get(); }
     GameObject* banner() const { return banner_.get(); }
+    GameObject* strip() const { return strip_.get(); }
     GameObject* video() const { return video_.get(); }
     GameObject* message() const { return message_.get(); }
     Button* closeButton() const { return close_.get(); }
@@ -67,6 +76,7 @@ private:
     void build();
     void buildInterstitial(GameObject& parent);
     void buildBanner(GameObject& parent);
+    void buildStrip(GameObject& parent);
     void buildVideo(GameObject& parent);
     void buildMessage(GameObject& parent);
 
@@ -83,6 +93,10 @@ private:
     Ref<RectTransform> bannerRect_;
     Ref<Image> bannerCard_;
     Ref<Text> bannerTitle_, bannerHeadline_, bannerLine_;
+
+    Ref<GameObject> strip_;
+    Ref<Image> stripCard_;
+    Ref<Text> stripTitle_, stripHeadline_;
 
     Ref<GameObject> video_;
     Ref<Text> videoTitle_, videoCountdown_;

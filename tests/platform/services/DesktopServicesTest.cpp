@@ -3,13 +3,14 @@
 #include "platform/services/DesktopServices.h"
 #include "platform/services/HouseAdsView.h"
 #include "platform/services/PhraseTable.h"
+#include "platform/services/WebText.h"
 #include "support/SceneTestContext.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-TEST(DesktopServices, AddsTheFourServicesUnderTheirInterfaces) {
+TEST(DesktopServices, AddsTheServicesUnderTheirInterfaces) {
     for (const bool headless : {true, false}) {
         SCOPED_TRACE(headless ? "headless" : "window");
         TempDir data;
@@ -18,7 +19,7 @@ TEST(DesktopServices, AddsTheFourServicesUnderTheirInterfaces) {
         addDesktopServices(ctx.runtime(), {.dataDir = data.path(), .headless = headless});
         Runtime& rt = ctx.runtime();
         ASSERT_TRUE(rt.system<PhraseTable>() && rt.system<AdService>() && rt.system<Analytics>() &&
-                    rt.system<Application>());
+                    rt.system<Application>() && rt.system<WebText>());
 
         rt.system<Analytics>()->designEvent("GamePlay");
         std::ifstream lines(data.path() / "analytics.jsonl");
@@ -26,6 +27,12 @@ TEST(DesktopServices, AddsTheFourServicesUnderTheirInterfaces) {
         EXPECT_TRUE(std::getline(lines, line)) << "analytics go to the data directory";
 
         EXPECT_EQ(rt.system<Application>()->targetFrameRate(), 60);
+        {
+            // Neither run starts a browser here: headless says so, and the window-less test has no display.
+            LogCapture log;
+            EXPECT_TRUE(rt.system<Application>()->openUrl("https://example.com/privacy"));
+            EXPECT_TRUE(log.contains("open link https://example.com/privacy"));
+        }
 
         rt.system<AdService>()->showInterstitial(1);
         ctx.step();

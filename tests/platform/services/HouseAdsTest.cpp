@@ -226,3 +226,117 @@ TEST(HouseAds, WidgetsGoWithTheServiceSoTheirButtonNeverCallsIntoIt) {
     EXPECT_FALSE(root);
     ctx.step();
 }
+
+TEST(HouseAds, TheBannerStripSitsOnTheBottomEdgeUntilHidden) {
+    AdsRig rig;
+    Display& display = *rig.ctx.runtime().system<Display>();
+    display.width = 1920;
+    display.height = 1080;
+    UiSystem& ui = *rig.ctx.runtime().system<UiSystem>();
+    // Raster rows count from the top.
+    const auto coverage = [&](int x0, int y0, int x1, int y1) {
+        UiRaster raster(1920, 1080, {0, 0, 0, 1});
+        raster.draw(ui.buildUiDrawList(display.size()));
+        if (const char* dir = std::getenv("VANTREL_UI_DUMP"))
+            raster.writePng(std::string(dir) + "/house_strip.png");
+        return raster.coverage(x0, y0, x1, y1);
+    };
+    LogCapture log;
+    rig.ads->showBanner(0);
+    rig.ctx.step();
+    EXPECT_TRUE(rig.ads->bannerShown());
+    EXPECT_EQ(rig.ads->bannerPlacement(), 0);
+    EXPECT_TRUE(log.contains("ads: banner (placement 0)"));
+    EXPECT_GT(coverage(1000, 980, 1400, 1050), 0.9f) << "the middle of the bottom edge";
+    EXPECT_LT(coverage(0, 0, 1920, 900), 0.01f) << "the rest of the screen stays free";
+    EXPECT_LT(coverage(0, 960, 400, 1080), 0.01f) << "the corners too";
+
+    // A second placement keeps the one strip; the side banner does not cover it.
+    rig.ads->showBanner(1);
+    rig.ads->showBigBanner(AdService::BannerSide::Right);
+    rig.ctx.step();
+    EXPECT_EQ(rig.ads->bannerPlacement(), 1);
+    EXPECT_GT(coverage(1000, 980, 1400, 1050), 0.9f);
+
+    rig.ads->hideBigBanner();
+    rig.ads->hideBanner();
+    rig.ctx.step();
+    EXPECT_FALSE(rig.ads->bannerShown());
+    EXPECT_FALSE(rig.active("HouseAdStrip"));
+    EXPECT_LT(coverage(0, 0, 1920, 1080), 0.01f);
+    EXPECT_TRUE(log.contains("ads: banner hidden"));
+}
+
+TEST(HouseAds, TheAdFreeKeyKeepsTheStripAwayDrawnOrNot) {
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "headless");
+        AdsRig rig(drawn);
+        rig.ctx.prefs().setInt("RemoveAds", 1);
+        LogCapture log;
+        rig.ads->showBanner(0);
+        rig.ctx.step();
+        EXPECT_FALSE(rig.ads->bannerShown());
+        EXPECT_EQ(rig.widget(HouseAdsView::kRootName), nullptr);
+        EXPECT_TRUE(log.contains("ads: skipped, ad-free (banner, placement 0)"));
+
+        rig.ctx.prefs().setInt("RemoveAds", 0);
+        rig.ads->showBanner(0);
+        rig.ctx.step();
+        EXPECT_TRUE(rig.ads->bannerShown());
+        EXPECT_EQ(rig.active("HouseAdStrip"), drawn) << "headless, only the logic runs";
+    }
+}
+
+TEST(HouseAds, AStartWithoutConsentLowersItAtOnceAndOnlyAConsentingStartRaisesIt) {
+    struct Step {
+        bool consent;
+        bool personalised;
+        const char* line;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"confirmed, then withdrawn",
+         {{true, true, "ads: started (personalised with consent)"},
+          {false, false, "ads: consent withdrawn, no longer personalised"}}},
+        {"withdrawn, then confirmed again",
+         {{true, true, "ads: started (personalised with consent)"},
+          {false, false, "ads: consent withdrawn, no longer personalised"},
+          {true, true, "ads: consent given, personalised from now on"}}},
+        {"declined at first, accepted later",
+         {{false, false, "ads: started (without consent)"},
+          {true, true, "ads: consent given, personalised from now on"}}},
+        {"the same answer again changes nothing",
+         {{false, false, "ads: started (without consent)"},
+          {false, false, "ads: started already (without consent)"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdsRig rig(false);
+        int raised = 0;
+        rig.ads->initialised.add([&] { ++raised; });
+        EXPECT_FALSE(rig.ads->personalised()) << "nothing personalised before the start";
+        for (const Step& s : c.steps) {
+            LogCapture log;
+            rig.ads->start(s.consent);
+            EXPECT_EQ(rig.ads->personalised(), s.personalised);
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.lines()[0], s.line);
+        }
+        EXPECT_EQ(raised, 1) << "initialised is raised by the first start only";
+    }
+}
+
+TEST(HouseAds, TheBigBannersConsentIsKeptApart) {
+    AdsRig rig(false);
+    LogCapture log;
+    EXPECT_FALSE(rig.ads->bigBannerConsent());
+    rig.ads->setBigBannerConsent(true);
+    EXPECT_TRUE(rig.ads->bigBannerConsent());
+    EXPECT_FALSE(rig.ads->personalised()) << "the ad service's own consent is untouched";
+    rig.ads->setBigBannerConsent(false);
+    EXPECT_FALSE(rig.ads->bigBannerConsent());
+    EXPECT_TRUE(log.contains("ads: big banner personalised with consent"));
+    EXPECT_TRUE(log.contains("ads: big banner without consent"));
+}
