@@ -74,6 +74,6 @@ TEST(ScriptCommand, DumpStateWritesOneJsonObjectWithTheChoicesOfTheCommandLine) 
     EXPECT_EQ(d.at("Constant").at("levelControllerVar"), 6);
     EXPECT_EQ(d.at("Constant").at("bikeIndex"), 4);
     EXPECT_EQ(d.at("Constant").at("ControlModeDecider"), 2);
-    EXPECT_TRUE(d.at("TimeLeft").is_null()) << "the title screen has no gameplay screen";
+    EXPECT_TRUE(d.at("TimeLeft").is_null()) << "the splash has no gameplay screen";
     EXPECT_TRUE(d.at("shownPanels").is_array());
 }
