@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -16,9 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"id",     "name",  "tag",        "layer",    "active",   "parent",
-                                           "position", "rotation", "scale", "components", "children", "template",
-                                           "overrides"};
+const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",      "layer", "active",
+                                           "parent",   "position", "rotation", "scale", "components",
+                                           "children", "template", "overrides"};
 const std::set<std::string> kComponentReserved = {"type", "enabled"};
 
 // Everything one build needs; also the FieldContext the components' fields are read through.
@@ -68,7 +69,8 @@ public:
         const bool external = value.is_object() && value.size() == 1 && value.contains("$ext") &&
                               value["$ext"].is_number_unsigned() &&
                               value["$ext"].get<std::size_t>() < externals_.size();
-        if (!external && (!value.is_string() || value.get<std::string>().size() < 2 || value.get<std::string>()[0] != '#'))
+        if (!external &&
+            (!value.is_string() || value.get<std::string>().size() < 2 || value.get<std::string>()[0] != '#'))
             fail("expected a reference like \"#objectId\" or null, got " + fields_detail::kindOf(value));
         deferred_.push_back({value, std::move(assign), location(), scope_});
     }
@@ -97,9 +99,11 @@ public:
         objectId.clear();
         componentType.clear();
         fieldPath.clear();
-        if (!desc.is_object()) fail("an object description must be an object, got " + fields_detail::kindOf(desc));
+        if (!desc.is_object())
+            fail("an object description must be an object, got " + fields_detail::kindOf(desc));
         const std::string localId = desc.contains("id") ? textOf(desc, "id") : "";
-        const std::string fullId = scope + (localId.empty() ? "(object " + std::to_string(autoId_++) + ")" : localId);
+        const std::string fullId =
+            scope + (localId.empty() ? "(object " + std::to_string(autoId_++) + ")" : localId);
         objectId = fullId;
         for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!kObjectKeys.count(it.key())) fail("unknown key \"" + it.key() + "\"");
@@ -137,7 +141,8 @@ public:
         if (desc.contains("components")) {
             const Json& list = desc["components"];
             if (!list.is_array()) fail("\"components\" must be a list");
-            for (const Json& c : list) components_.push_back({object, c, scope, fullId, currentFile(), overrides});
+            for (const Json& c : list)
+                components_.push_back({object, c, scope, fullId, currentFile(), overrides});
         }
         if (desc.contains("children")) {
             const Json& list = desc["children"];
@@ -154,7 +159,8 @@ public:
         } catch (const SceneError& e) {
             fail(e.what());
         }
-        if (desc.contains("overrides") && !desc["overrides"].is_object()) fail("\"overrides\" must be an object");
+        if (desc.contains("overrides") && !desc["overrides"].is_object())
+            fail("\"overrides\" must be an object");
         const Json* overrides = desc.contains("overrides") ? &desc["overrides"] : nullptr;
         if (++templateDepth_ > 16) fail("templates nest too deeply (a template that contains itself?)");
         pushFile(source->file());
@@ -277,7 +283,8 @@ public:
 
     std::string textOf(const Json& desc, const char* key) {
         const Json& v = desc[key];
-        if (!v.is_string()) fail(std::string("\"") + key + "\" must be a text, got " + fields_detail::kindOf(v));
+        if (!v.is_string())
+            fail(std::string("\"") + key + "\" must be a text, got " + fields_detail::kindOf(v));
         return v.get<std::string>();
     }
 
@@ -405,6 +412,7 @@ private:
     std::vector<External> externals_;
     std::map<const GameObject*, std::string> copyIds_;
     std::vector<std::string> files_;
+    std::deque<Json> includedDocs_;  // stable addresses: records point into them
     std::string scope_;
     int autoId_ = 0;
     int templateDepth_ = 0;
@@ -442,7 +450,8 @@ public:
                 if (ec) fail("cannot include \"" + inc.get<std::string>() + "\": " + ec.message());
                 if (visiting.count(target)) fail("include cycle through " + inc.get<std::string>());
                 visiting.insert(target);
-                Json included = runtime_.assets().readJson(target);
+                // Kept for the whole build: template overrides are read from it after the file is done.
+                const Json& included = includedDocs_.emplace_back(runtime_.assets().readJson(target));
                 addFile(target, included, visiting, sections, false);
                 visiting.erase(target);
                 file = shown;
@@ -474,14 +483,15 @@ auto guarded(BuildSession& session, Build build) {
     }
 }
 
-} // namespace
+}  // namespace
 
 LoadedScene SceneLoader::loadFile(const fs::path& file) {
     Json doc = runtime_.assets().readJson(file);
     return loadDocument(doc, runtime_.assets().displayPath(file), file.parent_path());
 }
 
-LoadedScene SceneLoader::loadDocument(const Json& document, const std::string& displayName, const fs::path& baseDir) {
+LoadedScene SceneLoader::loadDocument(const Json& document, const std::string& displayName,
+                                      const fs::path& baseDir) {
     BuildSession session(runtime_);
     session.file = displayName;
     return guarded(session, [&] {
@@ -503,7 +513,8 @@ LoadedScene SceneLoader::loadDocument(const Json& document, const std::string& d
     });
 }
 
-std::vector<std::unique_ptr<GameObject>> SceneLoader::buildTemplate(const Template& source, Transform* parent) {
+std::vector<std::unique_ptr<GameObject>> SceneLoader::buildTemplate(const Template& source,
+                                                                    Transform* parent) {
     BuildSession session(runtime_);
     session.pushFile(source.file());
     return guarded(session, [&] {
