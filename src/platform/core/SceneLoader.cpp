@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",      "layer", "active",
-                                           "parent",   "position", "rotation", "scale", "components",
-                                           "children", "template", "overrides"};
+const std::set<std::string> kObjectKeys = {"id",     "name",  "tag",        "layer",    "active",   "parent",
+                                           "position", "rotation", "scale", "components", "children", "template",
+                                           "overrides"};
 const std::set<std::string> kComponentReserved = {"type", "enabled"};
 
 // Everything one build needs; also the FieldContext the components' fields are read through.
@@ -69,8 +69,7 @@ public:
         const bool external = value.is_object() && value.size() == 1 && value.contains("$ext") &&
                               value["$ext"].is_number_unsigned() &&
                               value["$ext"].get<std::size_t>() < externals_.size();
-        if (!external &&
-            (!value.is_string() || value.get<std::string>().size() < 2 || value.get<std::string>()[0] != '#'))
+        if (!external && (!value.is_string() || value.get<std::string>().size() < 2 || value.get<std::string>()[0] != '#'))
             fail("expected a reference like \"#objectId\" or null, got " + fields_detail::kindOf(value));
         deferred_.push_back({value, std::move(assign), location(), scope_});
     }
@@ -99,11 +98,9 @@ public:
         objectId.clear();
         componentType.clear();
         fieldPath.clear();
-        if (!desc.is_object())
-            fail("an object description must be an object, got " + fields_detail::kindOf(desc));
+        if (!desc.is_object()) fail("an object description must be an object, got " + fields_detail::kindOf(desc));
         const std::string localId = desc.contains("id") ? textOf(desc, "id") : "";
-        const std::string fullId =
-            scope + (localId.empty() ? "(object " + std::to_string(autoId_++) + ")" : localId);
+        const std::string fullId = scope + (localId.empty() ? "(object " + std::to_string(autoId_++) + ")" : localId);
         objectId = fullId;
         for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!kObjectKeys.count(it.key())) fail("unknown key \"" + it.key() + "\"");
@@ -141,8 +138,7 @@ public:
         if (desc.contains("components")) {
             const Json& list = desc["components"];
             if (!list.is_array()) fail("\"components\" must be a list");
-            for (const Json& c : list)
-                components_.push_back({object, c, scope, fullId, currentFile(), overrides});
+            for (const Json& c : list) components_.push_back({object, c, scope, fullId, currentFile(), overrides});
         }
         if (desc.contains("children")) {
             const Json& list = desc["children"];
@@ -159,8 +155,7 @@ public:
         } catch (const SceneError& e) {
             fail(e.what());
         }
-        if (desc.contains("overrides") && !desc["overrides"].is_object())
-            fail("\"overrides\" must be an object");
+        if (desc.contains("overrides") && !desc["overrides"].is_object()) fail("\"overrides\" must be an object");
         const Json* overrides = desc.contains("overrides") ? &desc["overrides"] : nullptr;
         if (++templateDepth_ > 16) fail("templates nest too deeply (a template that contains itself?)");
         pushFile(source->file());
@@ -283,8 +278,7 @@ public:
 
     std::string textOf(const Json& desc, const char* key) {
         const Json& v = desc[key];
-        if (!v.is_string())
-            fail(std::string("\"") + key + "\" must be a text, got " + fields_detail::kindOf(v));
+        if (!v.is_string()) fail(std::string("\"") + key + "\" must be a text, got " + fields_detail::kindOf(v));
         return v.get<std::string>();
     }
 
@@ -483,15 +477,14 @@ auto guarded(BuildSession& session, Build build) {
     }
 }
 
-}  // namespace
+} // namespace
 
 LoadedScene SceneLoader::loadFile(const fs::path& file) {
     Json doc = runtime_.assets().readJson(file);
     return loadDocument(doc, runtime_.assets().displayPath(file), file.parent_path());
 }
 
-LoadedScene SceneLoader::loadDocument(const Json& document, const std::string& displayName,
-                                      const fs::path& baseDir) {
+LoadedScene SceneLoader::loadDocument(const Json& document, const std::string& displayName, const fs::path& baseDir) {
     BuildSession session(runtime_);
     session.file = displayName;
     return guarded(session, [&] {
@@ -513,8 +506,7 @@ LoadedScene SceneLoader::loadDocument(const Json& document, const std::string& d
     });
 }
 
-std::vector<std::unique_ptr<GameObject>> SceneLoader::buildTemplate(const Template& source,
-                                                                    Transform* parent) {
+std::vector<std::unique_ptr<GameObject>> SceneLoader::buildTemplate(const Template& source, Transform* parent) {
     BuildSession session(runtime_);
     session.pushFile(source.file());
     return guarded(session, [&] {

@@ -23,8 +23,8 @@ public:
     float tuning = 1;
     int wakes = 0;
     void describe(Fields& f) override {
-        f("sibling", sibling)("wheel", wheel)("peer", peer)("outside", outside)("list", list)(
-            "tuning", tuning)("setting", setting);
+        f("sibling", sibling)("wheel", wheel)("peer", peer)("outside", outside)("list", list)("tuning", tuning)
+         ("setting", setting);
     }
     void awake() override { ++wakes; }
 };
@@ -59,7 +59,7 @@ void expectPointsIntoCopy(GameObject* car, float tuning = 2.5f) {
     EXPECT_FLOAT_EQ(body->tuning, tuning);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Templates, EachCopyHasItsOwnInternalReferencesAndTheRequestedPose) {
     Fixture f;
@@ -79,8 +79,7 @@ TEST(Templates, EachCopyHasItsOwnInternalReferencesAndTheRequestedPose) {
 TEST(Templates, CopyingALiveObjectKeepsOutsideReferencesAndCopiesItsCurrentFields) {
     Fixture f;
     Template car("Car", "test", nlohmann::json::parse(kCar));
-    GameObject* original =
-        f.ctx.scene().instantiate(car, f.ctx.object("Street")->transform().position(), Quat(1, 0, 0, 0));
+    GameObject* original = f.ctx.scene().instantiate(car, f.ctx.object("Street")->transform().position(), Quat(1, 0, 0, 0));
     original->getComponent<Linked>()->outside = f.ctx.object("Street")->ref();
     original->getComponent<Linked>()->tuning = 7;
     original->transform().child(0)->gameObject().setActive(false);
@@ -139,10 +138,8 @@ TEST(Templates, TemplateFilesLoadByNameAndSceneInstancesTakeOverrides) {
     EXPECT_FLOAT_EQ(red->getComponent<Linked>()->tuning, 9);
     EXPECT_EQ(red->getComponent<Linked>()->outside.get(), ctx.object("Street"));
     EXPECT_FLOAT_EQ(red->getComponent<Linked>()->setting.springs, 50000);
-    EXPECT_FLOAT_EQ(red->getComponent<Linked>()->setting.dampers, 4000)
-        << "an override merges into a nested field";
-    ASSERT_NE(red->transform().find("Trim/Badge"), nullptr)
-        << "children of objects without ids find their parent";
+    EXPECT_FLOAT_EQ(red->getComponent<Linked>()->setting.dampers, 4000) << "an override merges into a nested field";
+    ASSERT_NE(red->transform().find("Trim/Badge"), nullptr) << "children of objects without ids find their parent";
     expectPointsIntoCopy(red, 9);
     EXPECT_EQ(red->transform().position(), Vec3(5, 0, 0));
     auto* driver = ctx.object("Driver")->getComponent<Linked>();
