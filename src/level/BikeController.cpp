@@ -2,6 +2,7 @@
 
 #include "bike/BikeCamera.h"
 #include "level/LevelObjects.h"
+#include "menus/BikeSelectionUI.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -17,6 +18,19 @@ Ref<Transform> transformOf(GameObject* object) {
 
 void BikeController::describe(Fields& f) {
     f("bikes", bikes)("Pelvis", Pelvis)("MyCamera", MyCamera)("PlayerSpawnPoints", PlayerSpawnPoints);
+}
+
+void BikeController::awake() {
+    const int i = Constant::bikeIndex;
+    if (i < 0 || i >= BikeSelectionUI::kBikeCount)
+        Log::info("BikeController: bike index {} is outside 0..{}; bike index 0 is ridden", i,
+                  BikeSelectionUI::kBikeCount - 1);
+    else if (!BikeSelectionUI::owns(prefs(), i))
+        Log::info("BikeController: bike index {} is not owned (\"{}\" is not 1); bike index 0 is ridden", i,
+                  BikeSelectionUI::ownershipKey(i));
+    else
+        return;
+    Constant::bikeIndex = 0;
 }
 
 void BikeController::start() {

@@ -15,5 +15,7 @@ public:
     std::vector<Ref<Transform>> PlayerSpawnPoints;  // the bike's start pose per level index
 
     void describe(Fields& f) override;
+    // Before any start-up reads the bike index: one the player cannot ride becomes the first bike.
+    void awake() override;
     void start() override;
 };

@@ -5,6 +5,7 @@
 #include "level/LevelObjects.h"
 #include "level/LevelTable.h"
 #include "menus/AudioManager.h"
+#include "menus/BikeSelectionUI.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -197,6 +198,8 @@ void GamePlayUIController::start() {
     setTimeScale(1);
     setUpLevel();
     TimeLeft = Constant::timeIncrease;
+    // The bike page opens on the first bike when the menu comes back; the ridden bike stays chosen.
+    BikeSelectionUI::bikeNumber = 0;
     if (auto* analytics = runtime().system<Analytics>()) analytics->designEvent("GamePlay");
 }
 

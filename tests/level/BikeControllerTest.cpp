@@ -67,6 +67,7 @@ protected:
 TEST_F(BikePlacement, TheChosenBikeStandsOnTheLevelsSpawnPointWithTheCameraOnItAndItsRider) {
     Constant::bikeIndex = 3;
     Constant::levelControllerVar = 7;
+    ctx.prefs().setInt("Bike4", 1);
     LogCapture log;
     load();
     ctx.step();
@@ -92,23 +93,60 @@ TEST_F(BikePlacement, TheChosenBikeStandsOnTheLevelsSpawnPointWithTheCameraOnItA
               0.2f);
 }
 
-TEST_F(BikePlacement, ABikeOrLevelIndexWithoutAnEntryIsNamedAndTheSceneRuns) {
+TEST_F(BikePlacement, ALevelIndexWithoutASpawnPointIsNamedAndTheSceneRuns) {
+    Constant::levelControllerVar = 11;
+    LogCapture log;
+    load();
+    ctx.step(3);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("no spawn point for level index 11"), std::string::npos)
+        << log.errors()[0];
+    EXPECT_TRUE(named("bike0").activeSelf());
+}
+
+// Only a bike the player owns is ridden: anything else is bike index 0, said in one line, and the
+// state carries 0 on so the charging and repair effects follow the same bike.
+TEST_F(BikePlacement, ABikeThePlayerCannotRideBecomesTheFirstBike) {
     const struct {
-        int bike, level;
-        const char* error;
-        bool shown;
-    } cases[] = {{5, 0, "no bike for bike index 5", false},
-                 {0, 11, "no spawn point for level index 11", true}};
+        int bike;
+        const char* key;  // ownership key to store, or null
+        int stored;
+        int ridden;
+        const char* line;  // expected log text, or null for none
+    } cases[] = {
+        {2, "Bike3", 1, 2, nullptr},
+        {4, "Bike5", 1, 4, nullptr},
+        {0, nullptr, 0, 0, nullptr},
+        {2, nullptr, 0, 0, "bike index 2 is not owned (\"Bike3\" is not 1)"},
+        {2, "Bike3", 0, 0, "bike index 2 is not owned"},
+        {2, "Bike3", 7, 0, "bike index 2 is not owned (\"Bike3\" is not 1)"},
+        {1, "Bike3", 1, 0, "bike index 1 is not owned (\"Bike2\" is not 1)"},
+        {5, nullptr, 0, 0, "bike index 5 is outside 0..4"},
+        {-1, nullptr, 0, 0, "bike index -1 is outside 0..4"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.error);
+        SCOPED_TRACE(std::to_string(c.bike) + " " + (c.key ? c.key : "-") + "=" + std::to_string(c.stored));
+        ctx.prefs().deleteAll();
+        if (c.key) ctx.prefs().setInt(c.key, c.stored);
         Constant::bikeIndex = c.bike;
-        Constant::levelControllerVar = c.level;
+        Constant::levelControllerVar = 2;
         LogCapture log;
         load();
-        ctx.step(3);
-        ASSERT_EQ(log.errors().size(), 1u);
-        EXPECT_NE(log.errors()[0].find(c.error), std::string::npos) << log.errors()[0];
-        EXPECT_EQ(named("bike0").activeSelf(), c.shown);
+        ctx.step(2);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(named("bike" + std::to_string(i)).activeSelf(), i == c.ridden) << i;
+        EXPECT_EQ(Constant::bikeIndex, c.ridden);
+        EXPECT_TRUE(log.errors().empty());
+        int fallbackLines = 0;
+        for (const std::string& line : log.lines())
+            fallbackLines += line.find("bike index 0 is ridden") != std::string::npos;
+        EXPECT_EQ(fallbackLines, c.line ? 1 : 0);
+        if (c.line) {
+            EXPECT_TRUE(log.contains(c.line));
+        }
+        BikeCamera* camera = ctx.find<BikeCamera>();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->target.get(), &named("bike" + std::to_string(c.ridden)).transform());
     }
 }
 

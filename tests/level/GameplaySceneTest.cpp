@@ -30,6 +30,8 @@ TEST_F(GameplayScene, EachLevelShowsItsGroupAndPutsTheChosenBikeOnItsSpawnPoint)
     const struct {
         int bike, level;
     } cases[] = {{0, 5}, {2, 3}, {4, 9}, {1, 10}, {3, 7}, {0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 6}, {0, 8}};
+    // Every bike bought: only an owned bike is put into play.
+    for (int b = 2; b <= 5; ++b) ctx.prefs().setInt("Bike" + std::to_string(b), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE("bike " + std::to_string(c.bike) + " level " + std::to_string(c.level));
         Constant::bikeIndex = c.bike;
