@@ -384,6 +384,20 @@ TEST_F(MenuScene, TheBackKeyClosesTheInnermostPageOrDialog) {
         std::vector<std::string> shownAfter, hiddenAfter;
     };
     const Case cases[] = {
+        {"front page", {}, {"KeyEscapePopuP"}, {"MenuBikes"}},
+        {"exit dialog", {"__back"}, {"MenuBikes"}, {"KeyEscapePopuP"}},
+        {"option panel", {"Option"}, {"MenuBikes"}, {"OptionPanel", "KeyEscapePopuP"}},
+        {"sound panel", {"Option", "SoundEntry"}, {"MenuBikes"}, {"SoundPanel", "KeyEscapePopuP"}},
+        {"control modes over the options",
+         {"Option", "ControlModeEntry"},
+         {"OptionPanel"},
+         {"ControlModePanel", "MenuBikes", "KeyEscapePopuP"}},
+        {"withdraw question over the options",
+         {"Option", "WithdrawButton"},
+         {"OptionPanel"},
+         {"SettingsPopup", "MenuBikes", "KeyEscapePopuP"}},
+        {"languages", {"Option", "LanguageEntry"}, {"MenuBikes"}, {"languageSetting", "KeyEscapePopuP"}},
+        {"store", {"Store"}, {"MenuBikes"}, {"storePanel", "KeyEscapePopuP"}},
         {"bike page", {"MainMenuPlayButton"}, {"MainMenuPlayButton", "logo"}, {"BGimage", "KeyEscapePopuP"}},
         {"buy dialog over the bike page",
          {"MainMenuPlayButton", "ForwardArrow", "Buy2"},
@@ -405,7 +419,12 @@ TEST_F(MenuScene, TheBackKeyClosesTheInnermostPageOrDialog) {
         ctx.prefs().deleteAll();
         ctx.prefs().setInt("RemoveAds", 1);
         loadConfirmed();
-        for (const std::string& tap : c.taps) click(tap);
+        for (const std::string& tap : c.taps) {
+            if (tap == "__back")
+                pressBack();
+            else
+                click(tap);
+        }
         pressBack();
         for (const std::string& n : c.shownAfter) EXPECT_TRUE(shown(n)) << n;
         for (const std::string& n : c.hiddenAfter) EXPECT_FALSE(shown(n)) << n;
