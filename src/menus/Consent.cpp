@@ -34,10 +34,11 @@ bool looksLikeMarkup(const std::string& text) {
 }  // namespace
 
 void Consent::describe(Fields& f) {
-    f("appPackage", appPackage)("enableRemoteValues", enableRemoteValues)("privacyLink", privacyLink)(
-        "privacyTextLink", privacyTextLink)("AcceptButton", AcceptButton)("DeclineButton", DeclineButton)(
-        "PrivacyPolicyButton", PrivacyPolicyButton)("PolicyText", PolicyText)("mText", mText)("Heading",
-                                                                                              Heading);
+    f("appPackage", appPackage)("enableRemoteValues", enableRemoteValues);
+    f("privacyLink", privacyLink)("privacyTextLink", privacyTextLink);
+    f("AcceptButton", AcceptButton)("DeclineButton", DeclineButton)("PrivacyPolicyButton",
+                                                                    PrivacyPolicyButton);
+    f("PolicyText", PolicyText)("mText", mText)("Heading", Heading);
     f.handler("ConsentAccepted", &Consent::ConsentAccepted)
         .handler("ConsentDeclined", &Consent::ConsentDeclined)
         .handler("PrivacyPolicy", &Consent::PrivacyPolicy)

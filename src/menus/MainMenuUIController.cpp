@@ -66,6 +66,13 @@ void MainMenuUIController::update() {
     if (!Constant::exit) return;
     const InputSystem* input = runtime().system<InputSystem>();
     if (!input || !input->backPressed()) return;
+    // The key is the front page's only while nothing covers it: a panel hides the menu body, and the
+    // scene's back-key buttons close it. A second press closes the exit dialog.
+    if (KeyEscapePopuP && KeyEscapePopuP->activeSelf()) {
+        NoForEscape();
+        return;
+    }
+    if (MenuBikes && !MenuBikes->activeSelf()) return;
     if (AdService* ads = adsUnlessRemoved()) ads->showInterstitial(0);
     level::setShown(MenuBikes, false);
     level::setShown(KeyEscapePopuP, true);

@@ -272,3 +272,29 @@ TEST_F(ConsentDialog, RunsWithoutServices) {
     EXPECT_EQ(bare.prefs().getInt("ConsentValue", 0), 2);
     EXPECT_TRUE(log.errors().empty());
 }
+
+TEST_F(ConsentDialog, TheTextIsFetchedAtTheFirstShowingOfEachLaunchOnly) {
+    LogCapture log;
+    answerWith("Plain words.");
+    game.load(consentScene());
+    game.ctx->step();
+    EXPECT_EQ(game.services.web->asked.size(), 1u);
+    EXPECT_TRUE(buttonsShown());
+
+    // Another scene and back is no new launch: no download, and the buttons never come.
+    game.load({canvas("elsewhere")});
+    game.load(consentScene());
+    game.ctx->step();
+    EXPECT_EQ(game.services.web->asked.size(), 1u);
+    EXPECT_FALSE(buttonsShown());
+    EXPECT_TRUE(game.shown("ConsentDialog"));
+    const std::vector<std::string> sameLaunch = adsLines(log);
+    EXPECT_EQ(std::count(sameLaunch.begin(), sameLaunch.end(), "Consent Destroyed."), 0);
+
+    game.restart();
+    answerWith("Plain words.");
+    game.load(consentScene());
+    game.ctx->step();
+    EXPECT_EQ(game.services.web->asked, std::vector<std::string>{kTextUrl});
+    EXPECT_TRUE(buttonsShown());
+}

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -405,6 +406,7 @@ private:
     std::vector<External> externals_;
     std::map<const GameObject*, std::string> copyIds_;
     std::vector<std::string> files_;
+    std::deque<Json> includedDocs_;  // stable addresses: records point into them
     std::string scope_;
     int autoId_ = 0;
     int templateDepth_ = 0;
@@ -442,7 +444,8 @@ public:
                 if (ec) fail("cannot include \"" + inc.get<std::string>() + "\": " + ec.message());
                 if (visiting.count(target)) fail("include cycle through " + inc.get<std::string>());
                 visiting.insert(target);
-                Json included = runtime_.assets().readJson(target);
+                // Kept for the whole build: template overrides are read from it after the file is done.
+                const Json& included = includedDocs_.emplace_back(runtime_.assets().readJson(target));
                 addFile(target, included, visiting, sections, false);
                 visiting.erase(target);
                 file = shown;

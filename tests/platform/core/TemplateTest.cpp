@@ -102,6 +102,24 @@ TEST(Templates, CopyingALiveObjectKeepsOutsideReferencesAndCopiesItsCurrentField
     EXPECT_TRUE(copy->getComponent<Linked>()->sibling);
 }
 
+// The overrides of an instance in an included file are read after that file is done with.
+TEST(Templates, AnInstanceInAnIncludedFileTakesItsOverrides) {
+    TempDir assets;
+    assets.write("templates/Car.json", std::string(R"({"template": "Car", "objects": )") + kCar + "}");
+    assets.write("scenes/parts/Cars.json", R"({"objects": [{"id": "lot", "name": "Lot", "children": [
+        {"id": "red", "template": "Car", "name": "Red car",
+         "overrides": {"body": {"Linked": {"tuning": 9, "setting": {"springs": 50000}}}}}]}]})");
+    assets.write("scenes/Street.json",
+                 R"({"scene": "Street", "include": ["parts/Cars.json"], "objects": []})");
+    SceneTestContext ctx({assets.path()});
+    ctx.registry().add<Linked>("Linked");
+    ctx.load("Street");
+    GameObject* red = ctx.object("Red car");
+    ASSERT_NE(red, nullptr);
+    EXPECT_FLOAT_EQ(red->getComponent<Linked>()->tuning, 9);
+    EXPECT_FLOAT_EQ(red->getComponent<Linked>()->setting.springs, 50000);
+}
+
 TEST(Templates, TemplateFilesLoadByNameAndSceneInstancesTakeOverrides) {
     TempDir assets;
     assets.write("templates/Car.json", std::string(R"({"template": "Car", "objects": )") + kCar + "}");

@@ -1,0 +1,469 @@
+// The real menu scene "MainMenu": it loads cleanly, every widget its components need is wired and
+// named as the input scripts expect, every button reaches its handler, the starting states are the
+// ones the components rely on, and every text fits its widget on a 16:9 and a 20:9 screen.
+#include "level/CameraController.h"
+#include "menus/BikeSelectionUI.h"
+#include "menus/FirstRunControlMode.h"
+#include "menus/GDRPPopupCallbacks.h"
+#include "menus/LevelSelectionUIController.h"
+#include "menus/LevelsController.h"
+#include "menus/MainMenuUIController.h"
+#include "menus/levelstarts.h"
+#include "menus/upperbar.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/HandlerBinding.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/window/Display.h"
+#include "state/Constant.h"
+#include "support/SceneTestContext.h"
+
+#include "bike/BikeControl.h"
+#include "game/KeyButtons.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <variant>
+
+namespace {
+
+// A live component's fields written back to data: a reference as its object's name, an empty one
+// as null (also inside lists).
+class NamedFields : public FieldContext {
+public:
+    explicit NamedFields(Runtime& runtime) : runtime_(runtime) {}
+    void deferReference(const Json&, Assign) override {}
+    Json writeReference(const GameObject* object, const Component*) override {
+        return object ? Json(object->name()) : Json();
+    }
+    Runtime& runtime() override { return runtime_; }
+    const ComponentRegistry& registry() override { return runtime_.registry(); }
+
+    static Json of(Component& component, Runtime& runtime) {
+        NamedFields context(runtime);
+        Json out = Json::object();
+        Fields f(Fields::Mode::Write, context, out, &component);
+        component.describe(f);
+        return out;
+    }
+    // The fields (list entries as "field[i]") that hold no reference.
+    static std::set<std::string> empty(Component& component, Runtime& runtime) {
+        const Json out = of(component, runtime);
+        std::set<std::string> names;
+        for (auto it = out.begin(); it != out.end(); ++it) {
+            if (it->is_null()) names.insert(it.key());
+            if (it->is_array())
+                for (std::size_t i = 0; i < it->size(); ++i)
+                    if ((*it)[i].is_null()) names.insert(it.key() + "[" + std::to_string(i) + "]");
+        }
+        return names;
+    }
+
+private:
+    Runtime& runtime_;
+};
+
+class MenuScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Constant::restoreInitialValues();
+        BikeSelectionUI::bikeNumber = 0;
+    }
+    void TearDown() override {
+        Constant::restoreInitialValues();
+        BikeSelectionUI::bikeNumber = 0;
+    }
+    // A launch with the notice confirmed and the first-run choice made, so that the front page shows.
+    void loadConfirmed() {
+        ctx.prefs().setInt("GDRPEnable", 1);
+        ctx.prefs().setInt(FirstRunControlMode::kChoiceKey, 0);
+        ctx.load("MainMenu");
+        ctx.stepSeconds(0.5f);
+    }
+    GameObject& object(const std::string& name) {
+        GameObject* o = ctx.object(name);
+        if (!o) throw std::runtime_error("no object " + name);
+        return *o;
+    }
+    bool shown(const std::string& name) { return object(name).activeInHierarchy(); }
+    void click(const std::string& name) {
+        Button* b = object(name).getComponent<Button>();
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isActiveAndEnabled()) << name << " is not on screen";
+        b->click();
+        ctx.step();
+    }
+    void pressBack() {
+        ctx.runtime().system<InputSystem>()->scriptKey(KeyCode::Escape, true);
+        ctx.step();
+        ctx.runtime().system<InputSystem>()->scriptKey(KeyCode::Escape, false);
+        ctx.step();
+    }
+    SceneTestContext ctx;
+};
+
+TEST_F(MenuScene, LoadsWithoutAnErrorOnAFirstLaunchAndAfterTheNotice) {
+    for (bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed ? "notice confirmed" : "first launch");
+        ctx.prefs().deleteAll();
+        LogCapture log;
+        if (confirmed)
+            loadConfirmed();
+        else {
+            ctx.load("MainMenu");
+            ctx.stepSeconds(0.5f);
+        }
+        EXPECT_EQ(ctx.scene().name(), "MainMenu");
+        EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+        EXPECT_EQ(shown("GDPRPopup"), !confirmed);
+        EXPECT_EQ(shown("Bikes"), confirmed) << "the bike on display waits for the notice";
+        EXPECT_TRUE(shown("MainMenuPlayButton"));
+    }
+}
+
+TEST_F(MenuScene, EveryWidgetTheMenuNeedsIsWired) {
+    loadConfirmed();
+    // Texts of the coin packs, the daily gifts and the video offer: their panels are filled later.
+    const std::set<std::string> laterPanels = {
+        "_Price",          "_Buy_For_Inapp", "_Hands",       "_Coins1",      "_Price1",
+        "_Buy_For_Inapp1", "_Hands1",        "_Coins2",      "_Price2",      "_Buy_For_Inapp2",
+        "_Hands2",         "_CoinsBonus1",   "_CoinsBonus2", "_CoinsBonus3", "_CoinsBonus4",
+        "_CoinsBonus5",    "_Revive",        "_Bike",        "_Bike1"};
+    struct Case {
+        Component* component;
+        std::set<std::string> unwired;
+    };
+    const Case cases[] = {
+        {ctx.find<MainMenuUIController>(), laterPanels},
+        {ctx.find<BikeSelectionUI>(), {}},
+        {ctx.find<upperbar>(), {}},
+        {ctx.find<LevelsController>(), {}},
+        {ctx.find<LevelSelectionUIController>(), {}},
+        {ctx.find<FirstRunControlMode>(), {}},
+        {ctx.find<GDRPPopupCallbacks>(), {}},
+        {ctx.find<CameraController>(), {}},
+        {ctx.find<KeyButtons>(), {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.component, nullptr);
+        SCOPED_TRACE(ctx.runtime().registry().nameOf(*c.component));
+        EXPECT_EQ(NamedFields::empty(*c.component, ctx.runtime()), c.unwired);
+    }
+    auto stars = ctx.scene().findObjectsOfType<levelstarts>(true);
+    EXPECT_EQ(stars.size(), 10u);
+    for (levelstarts* s : stars) EXPECT_TRUE(NamedFields::empty(*s, ctx.runtime()).empty());
+
+    const auto& menu = *ctx.find<MainMenuUIController>();
+    EXPECT_EQ(menu.BikesSpecifications.size(), 5u);
+    ASSERT_EQ(menu.Tick.size(), 11u);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(menu.Tick[static_cast<std::size_t>(i)]->name(),
+                  std::string("Tick_") + MainMenuUIController::kLanguages[i]);
+    const auto& page = *ctx.find<BikeSelectionUI>();
+    EXPECT_EQ(page.bikes.size(), 5u);
+    EXPECT_EQ(page.bikesSpecifications.size(), 5u);
+    EXPECT_EQ(page.bikesSpecifications, menu.BikesSpecifications) << "one card per bike for both";
+    const auto& levels = *ctx.find<LevelsController>();
+    EXPECT_EQ(levels.LevelSelectionButton.size(), 10u);
+    EXPECT_EQ(levels.Lock.size(), 10u);
+    EXPECT_EQ(levels.obj.size(), 10u);
+}
+
+// Scripts and tests tap widgets by object name: an object a field points at carries the field's name.
+TEST_F(MenuScene, ReferencedObjectsAreNamedAfterTheirFields) {
+    loadConfirmed();
+    const std::map<std::string, std::string> renamed = {{"coins", "CoinsText"},   {"Bike2", "BikeLock2"},
+                                                        {"Bike3", "BikeLock3"},   {"Bike4", "BikeLock4"},
+                                                        {"Bike5", "BikeLock5"},   {"Price2", "Bike2Price"},
+                                                        {"Price3", "Bike3Price"}, {"Price4", "Bike4Price"},
+                                                        {"Price5", "Bike5Price"}, {"menu", "MenuManager"}};
+    Component* const components[] = {ctx.find<MainMenuUIController>(), ctx.find<BikeSelectionUI>(),
+                                     ctx.find<upperbar>(), ctx.find<LevelSelectionUIController>(),
+                                     ctx.find<FirstRunControlMode>()};
+    for (Component* c : components) {
+        SCOPED_TRACE(ctx.runtime().registry().nameOf(*c));
+        const Json fields = NamedFields::of(*c, ctx.runtime());
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            // Texts are named for what they say; plain values (the store's host) are no objects.
+            if (!it->is_string() || it.key()[0] == '_' || !ctx.object(it->get<std::string>())) continue;
+            const auto r = renamed.find(it.key());
+            EXPECT_EQ(it->get<std::string>(), r == renamed.end() ? it.key() : r->second) << it.key();
+        }
+    }
+}
+
+TEST_F(MenuScene, EveryNamedButtonCallsItsHandler) {
+    loadConfirmed();
+    using Arg = HandlerBinding::Argument;
+    struct Case {
+        std::string button, component, handler;
+        Arg arg;
+    };
+    std::vector<Case> cases = {
+        {"MainMenuPlayButton", "MainMenuUIController", "Play", {}},
+        {"RateUsButton", "MainMenuUIController", "RateUs", {}},
+        {"MoreAppsButton", "MainMenuUIController", "MoreApps", {}},
+        {"Store", "MainMenuUIController", "store", {}},
+        {"Option", "MainMenuUIController", "option", {}},
+        {"BikeSelectionNextButton", "BikeSelectionUI", "Play", {}},
+        {"BackButton", "BikeSelectionUI", "Back", {}},
+        {"ForwardArrow", "BikeSelectionUI", "NextBike", {}},
+        {"BackwardArrow", "BikeSelectionUI", "PreviousBike", {}},
+        {"LanguageEntry", "MainMenuUIController", "setting", {}},
+        {"SoundEntry", "MainMenuUIController", "Sounds", {}},
+        {"ControlModeEntry", "MainMenuUIController", "ControlMode", {}},
+        {"OptionBack", "MainMenuUIController", "cancel", {}},
+        {"WithdrawButton", "MainMenuUIController", "OnWithdrawButtonClicked", {}},
+        {"SoundBack", "MainMenuUIController", "cancel1", {}},
+        {"PressedSound", "MainMenuUIController", "PressedSounds", {}},
+        {"UnpressedSound", "MainMenuUIController", "UnpressedSounds", {}},
+        {"SimpleButton", "MainMenuUIController", "Simple", {}},
+        {"SteerButton", "MainMenuUIController", "Steer", {}},
+        {"AccelButton", "MainMenuUIController", "Accel", {}},
+        {"ControlModeClose", "MainMenuUIController", "ControlModeOff", {}},
+        {"LanguageBack", "MainMenuUIController", "cancel", {}},
+        {"StoreBack", "MainMenuUIController", "cancel2", {}},
+        {"BonusClose", "MainMenuUIController", "cancel3", {}},
+        {"ExitYes", "MainMenuUIController", "YesForEscape", {}},
+        {"ExitNo", "MainMenuUIController", "NoForEscape", {}},
+        {"WithdrawYes", "MainMenuUIController", "OnSettingsYesClicked", {}},
+        {"WithdrawNo", "MainMenuUIController", "OnSettingsNoClicked", {}},
+        {"VideoPanelCancel", "MainMenuUIController", "RevivePanelCancel", {}},
+        {"VideoNoticeClose", "MainMenuUIController", "ReviveCross", {}},
+        {"AccetptButton", "GDRPPopupCallbacks", "IAcceptedButtonClicked", {}},
+        {"AfterOk", "GDRPPopupCallbacks", "AfterOkButtonClicked", {}},
+        {"PrivacyLink", "GDRPPopupCallbacks", "OnPrivacyButtonClicked", {}},
+        {"FirstRunSimple", "FirstRunControlMode", "ChooseSimple", {}},
+        {"FirstRunSteer", "FirstRunControlMode", "ChooseSteer", {}},
+        {"FirstRunAccel", "FirstRunControlMode", "ChooseAccel", {}},
+        {"BuyYes", "upperbar", "yes", {}},
+        {"BuyNo", "upperbar", "no", {}},
+        {"ErrorOk", "upperbar", "no", {}},
+        {"LevelPlayButton", "LevelSelectionUIController", "LevelSelectionPlayButton", {}},
+        {"LevelBackButton", "LevelSelectionUIController", "BackButton", {}},
+    };
+    for (int b = 2; b <= 5; ++b)
+        cases.push_back({"Buy" + std::to_string(b), "upperbar", "buyButtonClicked", {}});
+    for (int n = 1; n <= 10; ++n)
+        cases.push_back(
+            {"Level" + std::to_string(n), "LevelSelectionUIController", "GoingToSelectLevel", n - 1});
+    for (const char* language : MainMenuUIController::kLanguages)
+        cases.push_back({std::string("Lang_") + language, "MainMenuUIController", "Change_Language",
+                         std::string(language)});
+    std::set<std::string> names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        EXPECT_TRUE(names.insert(c.button).second) << "listed twice";
+        const Button* button = object(c.button).getComponent<Button>();
+        ASSERT_NE(button, nullptr);
+        ASSERT_FALSE(button->onClick.empty());
+        const HandlerBinding& first = button->onClick.front();
+        EXPECT_EQ(first.componentType(), c.component);
+        EXPECT_EQ(first.handlerName(), c.handler);
+        EXPECT_EQ(first.argument(), c.arg);
+    }
+    // Taps land on the first object of a name: no other widget may share one.
+    std::map<std::string, int> seen;
+    for (Button* b : ctx.scene().findObjectsOfType<Button>(true)) ++seen[b->gameObject().name()];
+    for (const std::string& n : names) EXPECT_EQ(seen[n], 1) << n;
+    EXPECT_FALSE(object("OkButton").getComponent<Button>()->isInteractable()) << "greyed until the tick";
+}
+
+TEST_F(MenuScene, EveryBindingReachesALiveHandler) {
+    loadConfirmed();
+    for (Button* button : ctx.scene().findObjectsOfType<Button>(true)) {
+        SCOPED_TRACE(button->gameObject().name());
+        for (const HandlerBinding& b : button->onClick)
+            EXPECT_TRUE(b.isBound()) << b.componentType() << "." << b.handlerName();
+    }
+}
+
+// What the components leave as the scene has it: the page widgets hidden until their page opens,
+// the last two stat cards hidden (start-up hides only the first three), the first bike on display,
+// the notice in its first state and every level locked until the level list fills it in.
+TEST_F(MenuScene, StartsWithEveryPageClosed) {
+    ctx.prefs().deleteAll();
+    ctx.load("MainMenu");
+    ctx.stepSeconds(0.5f);
+    for (const char* name : {"BGimage",
+                             "BikeSelectionNextButton",
+                             "BackButton",
+                             "ForwardArrow",
+                             "BackwardArrow",
+                             "OptionPanel",
+                             "SoundPanel",
+                             "languageSetting",
+                             "ControlModePanel",
+                             "storePanel",
+                             "BonusPanel",
+                             "KeyEscapePopuP",
+                             "VideoNotAvailAblePanel",
+                             "VideoIsNotAvailable",
+                             "SettingsPopup",
+                             "buyPopup",
+                             "Error",
+                             "LevelSelectionImage",
+                             "LoadingAfterClickPlayButton",
+                             "FirstRunModePanel",
+                             "AfterAccetpt",
+                             "AfterOk",
+                             "PressedSound",
+                             "Specification4",
+                             "Specification5"})
+        EXPECT_FALSE(object(name).activeSelf()) << name;
+    for (const char* name : {"GDPRPopup", "AccetptButton", "OkButton", "UnpressedSound", "MenuBikes",
+                             "MainMenuBike", "upperbar", "logo", "inapp"})
+        EXPECT_TRUE(object(name).activeSelf()) << name;
+    for (int b = 2; b <= 5; ++b)
+        for (const std::string& w : {"BikeLock" + std::to_string(b), "Buy" + std::to_string(b),
+                                     "Bike" + std::to_string(b) + "Price"})
+            EXPECT_FALSE(object(w).activeSelf()) << w;
+    const auto& page = *ctx.find<BikeSelectionUI>();
+    for (int b = 0; b < 5; ++b) EXPECT_EQ(page.bikes[static_cast<std::size_t>(b)]->activeSelf(), b == 0);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const std::string level = "Level" + std::to_string(n);
+        EXPECT_FALSE(object(level).getComponent<Button>()->interactable);
+        EXPECT_TRUE(object("LevelLock" + std::to_string(n)).activeSelf());
+        for (int s = 1; s <= 3; ++s) EXPECT_FALSE(object(level + "Star" + std::to_string(s)).activeSelf());
+    }
+}
+
+TEST_F(MenuScene, PricesAgreeWithTheirLabelsAndTheStartingCoinsBuyTheSecondBike) {
+    loadConfirmed();
+    const auto& page = *ctx.find<BikeSelectionUI>();
+    ASSERT_EQ(page.price.size(), 5u);
+    EXPECT_EQ(page.price[0], 0);
+    EXPECT_LE(page.price[1], upperbar::kStartingCoins);
+    for (int b = 1; b < 5; ++b) {
+        SCOPED_TRACE("bike index " + std::to_string(b));
+        EXPECT_GT(page.price[static_cast<std::size_t>(b)], page.price[static_cast<std::size_t>(b - 1)]);
+        std::vector<std::string> shownTexts;
+        for (Text* t : object("Bike" + std::to_string(b + 1) + "Price").getComponentsInChildren<Text>(true))
+            shownTexts.push_back(t->text);
+        EXPECT_EQ(shownTexts,
+                  std::vector<std::string>{std::to_string(page.price[static_cast<std::size_t>(b)])});
+    }
+}
+
+// The bikes on display stand still on the turning deck: no riding model, no falling.
+TEST_F(MenuScene, TheDisplayedBikesOnlyTurnWithTheDeck) {
+    loadConfirmed();
+    ctx.runtime().system<InputSystem>()->scriptKey(KeyCode::W, true);  // riding keys must do nothing
+    const auto& page = *ctx.find<BikeSelectionUI>();
+    GameObject& deck = object("Bikes");
+    const float yaw0 = deck.transform().eulerAngles().y;
+    ctx.stepSeconds(2);
+    ctx.runtime().system<InputSystem>()->scriptKey(KeyCode::W, false);
+    const float turned = std::remainder(deck.transform().eulerAngles().y - yaw0, 360.0f);
+    EXPECT_NEAR(turned, 40, 1.5) << "20 degrees a second";
+    for (const Ref<GameObject>& bike : page.bikes) {
+        SCOPED_TRACE(bike->name());
+        EXPECT_TRUE(bike->transform().isChildOf(deck.transform()));
+        EXPECT_LT(glm::length(bike->transform().localPosition() - Vec3(0, 0.12f, 0)), 0.01f);
+        const auto* body = bike->getComponent<Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->isKinematic());
+        EXPECT_FALSE(bike->getComponent<BikeControl>()->enabled());
+    }
+}
+
+// The back key presses the close button of whatever is open, innermost first; the front page itself
+// is the menu's (its exit dialog).
+TEST_F(MenuScene, TheBackKeyClosesTheInnermostPageOrDialog) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> taps;
+        std::vector<std::string> shownAfter, hiddenAfter;
+    };
+    const Case cases[] = {
+        {"front page", {}, {"KeyEscapePopuP"}, {"MenuBikes"}},
+        {"exit dialog", {"__back"}, {"MenuBikes"}, {"KeyEscapePopuP"}},
+        {"option panel", {"Option"}, {"MenuBikes"}, {"OptionPanel", "KeyEscapePopuP"}},
+        {"sound panel", {"Option", "SoundEntry"}, {"MenuBikes"}, {"SoundPanel", "KeyEscapePopuP"}},
+        {"control modes over the options",
+         {"Option", "ControlModeEntry"},
+         {"OptionPanel"},
+         {"ControlModePanel", "MenuBikes", "KeyEscapePopuP"}},
+        {"withdraw question over the options",
+         {"Option", "WithdrawButton"},
+         {"OptionPanel"},
+         {"SettingsPopup", "MenuBikes", "KeyEscapePopuP"}},
+        {"languages", {"Option", "LanguageEntry"}, {"MenuBikes"}, {"languageSetting", "KeyEscapePopuP"}},
+        {"store", {"Store"}, {"MenuBikes"}, {"storePanel", "KeyEscapePopuP"}},
+        {"bike page", {"MainMenuPlayButton"}, {"MainMenuPlayButton", "logo"}, {"BGimage", "KeyEscapePopuP"}},
+        {"buy dialog over the bike page",
+         {"MainMenuPlayButton", "ForwardArrow", "Buy2"},
+         {"BGimage", "MenuBikes"},
+         {"buyPopup", "KeyEscapePopuP"}},
+        {"not enough coins",
+         {"MainMenuPlayButton", "ForwardArrow", "ForwardArrow", "ForwardArrow", "Buy4"},
+         {"BGimage", "MenuBikes"},
+         {"Error", "KeyEscapePopuP"}},
+        {"level list",
+         {"MainMenuPlayButton", "BikeSelectionNextButton"},
+         {"BGimage", "MainMenuBike", "upperbar"},
+         {"LevelSelectionImage", "KeyEscapePopuP"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Constant::restoreInitialValues();
+        BikeSelectionUI::bikeNumber = 0;
+        ctx.prefs().deleteAll();
+        ctx.prefs().setInt("RemoveAds", 1);
+        loadConfirmed();
+        for (const std::string& tap : c.taps) {
+            if (tap == "__back")
+                pressBack();
+            else
+                click(tap);
+        }
+        pressBack();
+        for (const std::string& n : c.shownAfter) EXPECT_TRUE(shown(n)) << n;
+        for (const std::string& n : c.hiddenAfter) EXPECT_FALSE(shown(n)) << n;
+    }
+}
+
+struct Screen {
+    int width, height;
+};
+
+// Each text's lines at the size it is drawn, against its widget's rectangle.
+void expectTextsFit(SceneTestContext& ctx, const Screen& screen) {
+    SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+    Display& display = *ctx.runtime().system<Display>();
+    display.width = screen.width;
+    display.height = screen.height;
+    UiSystem& ui = *ctx.runtime().system<UiSystem>();
+    int checked = 0;
+    for (Text* text : ctx.scene().findObjectsOfType<Text>(true)) {
+        const RectTransform* rt = text->getComponent<RectTransform>();
+        if (!rt || text->text.empty()) continue;
+        const float scale = ui.textScaleFor(*text);
+        const UiRect rect = rt->rect();
+        const ShapedText& s = text->shaped(ui, scale, rect.size.x);
+        // Lines may lean past the box by their leading, not by a glyph: the last line counts one em.
+        const float lines = static_cast<float>(s.lines.size());
+        const float w = s.width() / scale;
+        const float h = lines == 0 ? 0 : ((lines - 1) * s.lineHeight + s.fontSize) / scale;
+        EXPECT_LE(w, rect.size.x + 1) << text->gameObject().name() << " \"" << text->text << "\"";
+        EXPECT_LE(h, rect.size.y + 1)
+            << text->gameObject().name() << " \"" << text->text << "\" in " << s.lines.size() << " lines";
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+TEST_F(MenuScene, EveryTextFitsItsWidgetOnAWideAndANarrowScreen) {
+    loadConfirmed();
+    for (const Screen& screen : {Screen{1280, 720}, Screen{2400, 1080}}) expectTextsFit(ctx, screen);
+}
+
+}  // namespace
