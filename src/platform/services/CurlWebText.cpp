@@ -278,3 +278,9 @@ void CurlWebText::deliver(std::uint64_t id, bool ok, std::string text, std::stri
         Log::info("web text: {} failed: {}", printableAddress(request->url()), error);
     request->finish(ok, std::move(text), std::move(error));
 }
+
+// Read by sanitizer builds only (kept in this file so that it is linked wherever libcurl is).
+// LeakSanitizer's exit scan follows dynamic TLS blocks through its hook on __tls_get_addr; with the
+// TLS modules libcurl brings in and those Mesa loads and unloads, that record goes stale and the scan
+// crashes. Without the hook the blocks are still reached through the thread's own DTV.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
