@@ -60,10 +60,11 @@ void MainMenuUIController::start() {
     invoke(&MainMenuUIController::wait, kBikesDelay);
     if (Analytics* analytics = runtime().system<Analytics>()) analytics->designEvent("MainMenu");
     if (AdService* ads = runtime().system<AdService>()) ads->showBanner(0);
+    frontPageWasShowing_ = Constant::exit && frontPageShowing();
 }
 
 void MainMenuUIController::update() {
-    if (!Constant::exit) return;
+    if (!Constant::exit || !frontPageWasShowing_) return;
     const InputSystem* input = runtime().system<InputSystem>();
     if (!input || !input->backPressed()) return;
     // The key is the front page's only while nothing covers it: a panel hides the menu body, and the
@@ -76,6 +77,14 @@ void MainMenuUIController::update() {
     if (AdService* ads = adsUnlessRemoved()) ads->showInterstitial(0);
     level::setShown(MenuBikes, false);
     level::setShown(KeyEscapePopuP, true);
+}
+
+void MainMenuUIController::lateUpdate() { frontPageWasShowing_ = Constant::exit && frontPageShowing(); }
+
+bool MainMenuUIController::frontPageShowing() const {
+    // A panel or dialog hides the menu body; the exit dialog is the one that need not.
+    return (!MenuBikes || MenuBikes->activeInHierarchy()) &&
+           !(KeyEscapePopuP && KeyEscapePopuP->activeSelf());
 }
 
 void MainMenuUIController::wait() { level::setShown(Bikes, prefs().getInt("GDRPEnable", 0) == 1); }

@@ -64,6 +64,8 @@ public:
     void start() override;
     // The back key on the front page.
     void update() override;
+    // Notes whether the front page is what the player sees, for the next frame's back key.
+    void lateUpdate() override;
 
     // Front page to the bike page.
     void Play();
@@ -113,4 +115,9 @@ private:
     void openStorePage(const char* pathAndQuery);
     void showLockOf(int bikeIndex, bool owned);
     void enableTurntable();
+    bool frontPageShowing() const;
+
+    // The front page was showing at the end of the last frame: a back key that a panel's own back
+    // button takes this frame (KeyButtons) must not also open the exit dialog.
+    bool frontPageWasShowing_ = false;
 };

@@ -160,6 +160,7 @@ TEST_F(MainMenuTest, TheBackKeyOpensTheExitDialogOnTheFrontPageOnly) {
         ctx.prefs().setInt("RemoveAds", c.removeAds);
         loadMenu();
         if (c.onBikePage) menu().Play();
+        ctx.step();  // the frame of the tap
         pressBack();
         EXPECT_EQ(shown("KeyEscapePopuP"), c.dialog);
         EXPECT_EQ(shown("MenuBikes"), !c.dialog);
@@ -169,6 +170,33 @@ TEST_F(MainMenuTest, TheBackKeyOpensTheExitDialogOnTheFrontPageOnly) {
     menu().NoForEscape();
     EXPECT_FALSE(shown("KeyEscapePopuP"));
     EXPECT_TRUE(shown("MenuBikes"));
+    EXPECT_FALSE(doubles.application->quitAsked);
+}
+
+// The back key does one thing per press: a panel's or page's own back button, or else the exit
+// dialog on the front page.
+TEST_F(MainMenuTest, TheBackKeyClosesWhatIsOpenBeforeItOffersToQuit) {
+    loadMenu();
+    menu().option();
+    ctx.step();  // each tap has its frame
+    pressBack();
+    EXPECT_FALSE(shown("OptionPanel"));
+    EXPECT_TRUE(shown("MenuBikes"));
+    EXPECT_FALSE(shown("KeyEscapePopuP"));
+
+    menu().Play();
+    ctx.step();
+    pressBack();
+    EXPECT_TRUE(Constant::exit) << "the bike page's Back";
+    EXPECT_TRUE(shown("MainMenuPlayButton"));
+    EXPECT_FALSE(shown("KeyEscapePopuP"));
+
+    pressBack();
+    EXPECT_TRUE(shown("KeyEscapePopuP"));
+    pressBack();
+    EXPECT_FALSE(shown("KeyEscapePopuP")) << "the dialog's No";
+    EXPECT_TRUE(shown("MenuBikes"));
+    EXPECT_EQ(doubles.ads->count("interstitial 0"), 1);
     EXPECT_FALSE(doubles.application->quitAsked);
 }
 

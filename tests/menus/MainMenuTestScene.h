@@ -92,6 +92,15 @@ protected:
             json::array(
                 {{{"type", "Button"}, {"interactable", interactable}, {"onClick", json::array({binding})}}}));
     }
+    // The object with a button that calls `handler` of `component` on `target`.
+    static json clickable(json o, const std::string& target, const std::string& component,
+                          const std::string& handler) {
+        json b = {{"type", "Button"},
+                  {"onClick",
+                   json::array({{{"object", ref(target)}, {"component", component}, {"handler", handler}}})}};
+        o["components"] = json::array({b});
+        return o;
+    }
     static json button(const std::string& id, bool interactable = true) {
         return object(id, true, {{{"type", "Button"}, {"interactable", interactable}}});
     }
@@ -111,9 +120,9 @@ protected:
         objects.push_back(object("Bikes", false));
 
         // The bike page: hidden until Play, except the stat cards, which the scene leaves shown.
-        for (const char* id :
-             {"BikeSelectionNextButton", "BackButton", "ForwardArrow", "BackwardArrow", "BGimage"})
+        for (const char* id : {"BikeSelectionNextButton", "ForwardArrow", "BackwardArrow", "BGimage"})
             objects.push_back(object(id, false));
+        objects.push_back(clickable(object("BackButton", false), "bikePage", "BikeSelectionUI", "Back"));
         for (int b = 0; b < 5; ++b) objects.push_back(object(card(b), b < 3 || lastCardsShown));
         for (int k = 2; k <= 5; ++k) {
             const std::string n = std::to_string(k);
@@ -122,11 +131,23 @@ protected:
             objects.push_back(object("Bike" + n + "Price", false));
         }
 
-        for (const char* id :
-             {"OptionPanel", "SoundPanel", "languageSetting", "ControlModePanel", "storePanel", "inapp",
-              "BonusPanel", "KeyEscapePopuP", "VideoNotAvailAblePanel", "VideoIsNotAvailable",
-              "SettingsPopup", "buyPopup", "Error", "FirstRunModePanel", "LoadingAfterClickPlayButton"})
+        for (const char* id : {"SoundPanel", "languageSetting", "ControlModePanel", "storePanel", "inapp",
+                               "BonusPanel", "VideoNotAvailAblePanel", "VideoIsNotAvailable", "SettingsPopup",
+                               "buyPopup", "Error", "FirstRunModePanel", "LoadingAfterClickPlayButton"})
             objects.push_back(object(id, false));
+        objects.push_back(object(
+            "OptionPanel", false, {},
+            json::array({clickable(object("OptionBack", true), "menu", "MainMenuUIController", "cancel")})));
+        objects.push_back(object(
+            "KeyEscapePopuP", false, {},
+            json::array({clickable(object("ExitYes", true), "menu", "MainMenuUIController", "YesForEscape"),
+                         clickable(object("ExitNo", true), "menu", "MainMenuUIController", "NoForEscape")})));
+        // The back key presses the innermost shown back button. It updates before the menu, so a back
+        // button that brings the front page back runs before the menu reads the same key.
+        objects.push_back(object("backKey", true,
+                                 json::array({{{"type", "KeyButtons"},
+                                               {"key", "escape"},
+                                               {"buttons", refs({"ExitNo", "OptionBack", "BackButton"})}}})));
         for (const char* id : {"PressedSound", "UnpressedSound", "simpletick", "steertick", "acceltick"})
             objects.push_back(object(id, true));
         for (int i = 0; i < 11; ++i) objects.push_back(object(tick(i), false));

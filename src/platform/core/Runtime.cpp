@@ -10,6 +10,7 @@
 #include "platform/services/Prefs.h"
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -46,7 +47,14 @@ Runtime::Runtime(const ComponentRegistry& registry, Assets assets, std::unique_p
 }
 
 Runtime::~Runtime() {
-    for (Behaviour* b : scene_.findObjectsOfType<Behaviour>(true)) b->onApplicationQuit();
+    for (Behaviour* b : scene_.findObjectsOfType<Behaviour>(true)) {
+        // A destructor must not throw: a failing hook is logged and the others still run.
+        try {
+            b->onApplicationQuit();
+        } catch (const std::exception& e) {
+            Log::error("application quit hook on '{}' failed: {}", b->gameObject().name(), e.what());
+        }
+    }
     // Components see their systems and services while they are torn down.
     scene_.clear();
     scheduler_.clear();

@@ -228,6 +228,7 @@ private:
         return n;
     }
 
+    // A transfer step under way when the game closes stops at its next progress report.
     static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         return static_cast<Transfer*>(user)->owner->stopping_ ? 1 : 0;
     }

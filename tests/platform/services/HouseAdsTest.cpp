@@ -234,11 +234,11 @@ TEST(HouseAds, TheBannerStripSitsOnTheBottomEdgeUntilHidden) {
     display.height = 1080;
     UiSystem& ui = *rig.ctx.runtime().system<UiSystem>();
     // Raster rows count from the top.
-    const auto coverage = [&](int x0, int y0, int x1, int y1) {
+    const auto coverage = [&](int x0, int y0, int x1, int y1, const char* dump = nullptr) {
         UiRaster raster(1920, 1080, {0, 0, 0, 1});
         raster.draw(ui.buildUiDrawList(display.size()));
-        if (const char* dir = std::getenv("VANTREL_UI_DUMP"))
-            raster.writePng(std::string(dir) + "/house_strip.png");
+        if (const char* dir = std::getenv("VANTREL_UI_DUMP"); dir && dump)
+            raster.writePng(std::string(dir) + "/" + dump);
         return raster.coverage(x0, y0, x1, y1);
     };
     LogCapture log;
@@ -247,7 +247,7 @@ TEST(HouseAds, TheBannerStripSitsOnTheBottomEdgeUntilHidden) {
     EXPECT_TRUE(rig.ads->bannerShown());
     EXPECT_EQ(rig.ads->bannerPlacement(), 0);
     EXPECT_TRUE(log.contains("ads: banner (placement 0)"));
-    EXPECT_GT(coverage(1000, 980, 1400, 1050), 0.9f) << "the middle of the bottom edge";
+    EXPECT_GT(coverage(1000, 980, 1400, 1050, "house_strip.png"), 0.9f) << "the middle of the bottom edge";
     EXPECT_LT(coverage(0, 0, 1920, 900), 0.01f) << "the rest of the screen stays free";
     EXPECT_LT(coverage(0, 960, 400, 1080), 0.01f) << "the corners too";
 
@@ -256,7 +256,7 @@ TEST(HouseAds, TheBannerStripSitsOnTheBottomEdgeUntilHidden) {
     rig.ads->showBigBanner(AdService::BannerSide::Right);
     rig.ctx.step();
     EXPECT_EQ(rig.ads->bannerPlacement(), 1);
-    EXPECT_GT(coverage(1000, 980, 1400, 1050), 0.9f);
+    EXPECT_GT(coverage(1000, 980, 1400, 1050, "house_strip_and_banner.png"), 0.9f);
 
     rig.ads->hideBigBanner();
     rig.ads->hideBanner();
