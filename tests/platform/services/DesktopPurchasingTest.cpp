@@ -4,6 +4,9 @@
 #include "platform/services/SqliteStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/window/Display.h"
+#include "support/UiRaster.h"
 
 #include <sqlite3.h>
 
@@ -311,4 +314,28 @@ TEST(DesktopPurchasing, SavedDataThatIsNotSavedSellsNothing) {
     ASSERT_TRUE(game.prefs().writesFailing());
     game.initialize();
     EXPECT_EQ(game.listener->calls, std::vector<std::string>{"init failed PurchasingUnavailable"});
+}
+
+TEST(DesktopPurchasing, TheConfirmationCoversTheGameAndShowsItsButtonsOnWideAndNarrowScreens) {
+    TempDir dir;
+    Launch game(dir.path() / "data", dir.path() / "purchases.db");
+    game.initialize();
+    game.buy(kCoins1500);
+    game.ctx->stepSeconds(0.6f);
+    Display& display = *game.ctx->runtime().system<Display>();
+    UiSystem& ui = *game.ctx->runtime().system<UiSystem>();
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        display.width = w;
+        display.height = h;
+        game.step();
+        UiRaster raster(w, h, {0.6f, 0.6f, 0.6f, 1});
+        raster.draw(ui.buildUiDrawList(display.size()));
+        if (const char* out = std::getenv("VANTREL_UI_DUMP"))
+            raster.writePng(std::string(out) + "/purchase_confirmation_" + std::to_string(w) + ".png");
+        // The shade over everything, the card in the middle, the green button right of its middle.
+        EXPECT_GT(raster.coverage(0, 0, w, h), 0.99f);
+        const Color buy = raster.at(w / 2 + h * 230 / 1080, h / 2 + h * 190 / 1080);
+        EXPECT_GT(buy.g, buy.r + 0.2f) << buy.r << " " << buy.g << " " << buy.b;
+    }
 }
