@@ -28,11 +28,6 @@ int ledgerRows(const fs::path& ledger, PurchaseLedger::State state) {
     return n;
 }
 
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 }  // namespace
 
 TEST(DesktopPurchasing, APurchaseIsConfirmedInACardAndGrantedOnceOnALaterFrame) {
@@ -279,7 +274,7 @@ TEST(DesktopPurchasing, ALedgerThatIsNotOneIsKeptAsideAndANewerOneIsLeftUntouche
         TempDir dir;
         const fs::path ledger = dir.path() / "purchases.db";
         c.spoil(ledger);
-        const std::string bytes = readAll(ledger);
+        const std::string bytes = fileBytes(ledger);
         LogCapture log;
         Launch game(dir.path() / "data", ledger);
         game.initialize();
@@ -289,11 +284,11 @@ TEST(DesktopPurchasing, ALedgerThatIsNotOneIsKeptAsideAndANewerOneIsLeftUntouche
         for (const auto& e : fs::directory_iterator(dir.path()))
             if (e.path().filename().string().rfind("purchases.db.corrupt-", 0) == 0) {
                 ++aside;
-                EXPECT_EQ(readAll(e.path()), bytes) << "kept byte for byte";
+                EXPECT_EQ(fileBytes(e.path()), bytes) << "kept byte for byte";
             }
         EXPECT_EQ(aside, c.movedAside ? 1 : 0);
         if (!c.movedAside) {
-            EXPECT_EQ(readAll(ledger), bytes) << "left untouched";
+            EXPECT_EQ(fileBytes(ledger), bytes) << "left untouched";
             EXPECT_NE(log.errors()[0].find("newer version"), std::string::npos) << log.errors()[0];
             EXPECT_EQ(game.prefs().getInt("CoinsController"), 1000) << "its payment is not delivered";
         }
