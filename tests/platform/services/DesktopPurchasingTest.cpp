@@ -1,4 +1,5 @@
 #include "PurchaseRig.h"
+#include "level/ScriptedInputRunner.h"
 #include "platform/services/DesktopPurchasing.h"
 #include "platform/services/PurchaseDialogView.h"
 #include "platform/services/SqliteStore.h"
@@ -333,4 +334,31 @@ TEST(DesktopPurchasing, TheConfirmationCoversTheGameAndShowsItsButtonsOnWideAndN
         const Color buy = raster.at(w / 2 + h * 230 / 1080, h / 2 + h * 190 / 1080);
         EXPECT_GT(buy.g, buy.r + 0.2f) << buy.r << " " << buy.g << " " << buy.b;
     }
+}
+
+TEST(DesktopPurchasing, AScriptAnswersTheConfirmationByTappingItsButtonsAsAFingerWould) {
+    TempDir dir;
+    Launch game(dir.path() / "data", dir.path() / "purchases.db");
+    game.initialize();
+    std::string error;
+    auto script = parseInputScript(
+        "0.2 click PurchaseConfirm\n"  // too soon: the card just came up
+        "0.8 click PurchaseConfirm\n",
+        "buy.txt", error);
+    ASSERT_TRUE(script) << error;
+    ScriptedInputRunner runner(game.ctx->runtime(), std::move(*script));
+    game.buy(kCoins1500);
+    float t = 0;
+    const auto until = [&](float end) {
+        for (; t < end; t += game.ctx->frameTime()) {
+            runner.beforeFrame(t);
+            game.step();
+        }
+    };
+    until(0.5f);
+    EXPECT_TRUE(game.store->asking()) << "the early tap bought nothing";
+    until(1.0f);
+    EXPECT_FALSE(game.store->asking());
+    EXPECT_EQ(game.count("process " + kCoins1500), 1);
+    EXPECT_EQ(game.prefs().getInt("CoinsController"), 2500);
 }
