@@ -5,7 +5,7 @@
 
 // The ad-mediation service. Placements are numbers the game gives (interstitials 0..3, the rewarded
 // video 4). Implementations also test the store's ad-free switch before showing an interstitial or a
-// banner, so a caller that forgets shows nothing either.
+// banner, so a caller that forgets shows nothing either, and show nothing before `start`.
 class AdService : public RuntimeSystem {
 public:
     enum class BannerSide { Left, Right };

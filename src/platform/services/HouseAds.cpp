@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,7 @@ void HouseAds::start(bool consent) {
         started_ = true;
         consent_ = consent;
         Log::info("ads: started ({})", consent ? "personalised with consent" : "without consent");
+        showHeldBanners();
         initialised.raise();
         return;
     }
@@ -77,6 +79,11 @@ void HouseAds::showInterstitial(int placement) {
         Log::info("ads: skipped, ad-free (interstitial, placement {})", placement);
         return;
     }
+    // Its moment has passed by the start: shown then, it would cover whatever the player does next.
+    if (!started_) {
+        Log::info("ads: interstitial at placement {} dropped, the ads are not started", placement);
+        return;
+    }
     if (interstitialShown_) {
         Log::info("ads: interstitial for placement {} not shown, one is up already", placement);
         return;
@@ -106,6 +113,12 @@ void HouseAds::showBanner(int placement) {
         Log::info("ads: skipped, ad-free (banner, placement {})", placement);
         return;
     }
+    // A screen asks for its banner once, when it opens; held, it shows when the player has answered.
+    if (!started_) {
+        Log::info("ads: banner (placement {}) waits for the ads to start", placement);
+        heldStripPlacement_ = placement;
+        return;
+    }
     if (stripShown_ && stripPlacement_ == placement) {
         Log::info("ads: banner (placement {}, shown already)", placement);
         return;
@@ -118,6 +131,7 @@ void HouseAds::showBanner(int placement) {
 }
 
 void HouseAds::hideBanner() {
+    heldStripPlacement_ = -1;
     if (!stripShown_) return;
     stripShown_ = false;
     stripPlacement_ = -1;
@@ -128,6 +142,12 @@ void HouseAds::hideBanner() {
 void HouseAds::showBigBanner(BannerSide side) {
     if (adFree()) {
         Log::info("ads: skipped, ad-free (big banner)");
+        return;
+    }
+    if (!started_) {
+        Log::info("ads: big banner on the {} waits for the ads to start", sideName(side));
+        bigBannerHeld_ = true;
+        heldBigBannerSide_ = side;
         return;
     }
     if (bannerShown_ && bannerSide_ == side) {
@@ -142,6 +162,7 @@ void HouseAds::showBigBanner(BannerSide side) {
 }
 
 void HouseAds::hideBigBanner() {
+    bigBannerHeld_ = false;
     if (!bannerShown_) {
         Log::info("ads: big banner hidden (none was shown)");
         return;
@@ -151,7 +172,7 @@ void HouseAds::hideBigBanner() {
     refreshView();
 }
 
-bool HouseAds::rewardedVideoReady() const { return !videoPlaying_ && now() >= nextVideoAt_; }
+bool HouseAds::rewardedVideoReady() const { return started_ && !videoPlaying_ && now() >= nextVideoAt_; }
 
 float HouseAds::rewardedSecondsLeft() const {
     return videoPlaying_ ? static_cast<float>(std::max(0.0, videoEndsAt_ - now())) : 0.0f;
@@ -171,6 +192,12 @@ void HouseAds::showRewardedVideo(int placement) {
     videoPlaying_ = true;
     videoEndsAt_ = now() + std::max(0.0f, options_.rewardedSeconds);
     refreshView();
+}
+
+void HouseAds::showHeldBanners() {
+    const int strip = std::exchange(heldStripPlacement_, -1);
+    if (strip >= 0) showBanner(strip);
+    if (std::exchange(bigBannerHeld_, false)) showBigBanner(heldBigBannerSide_);
 }
 
 void HouseAds::showMessage(const std::string& text) {

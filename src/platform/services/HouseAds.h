@@ -35,8 +35,9 @@ struct HouseAdsOptions {
 // interstitial with a close button, a small banner strip along the bottom edge, a large banner on one
 // side, and a rewarded "video" that counts down and then raises `rewardedVideoCompleted`. Everything
 // counts real time, so ads run while the simulation is paused (time scale 0); callers pause the game
-// themselves. Each request writes one "ads: ..." line to the log. They are served whether or not
-// `start` was called (house ads track no one); the consent only decides `personalised()`.
+// themselves. Each request writes one "ads: ..." line to the log. Nothing shows before `start`, which
+// comes once the player has answered the privacy notice: a banner asked for before it waits and shows
+// at the start, an interstitial is dropped and no rewarded video is ready.
 class HouseAds : public AdService {
 public:
     static constexpr const char* kNoVideoMessage = "No Video is Availble, Please Try Later.";
@@ -89,6 +90,7 @@ private:
     const HouseAdCard& nextCard();
     std::string phrase(const std::string& key) const;
     void showMessage(const std::string& text);
+    void showHeldBanners();
     void refreshView();
 
     Runtime& runtime_;
@@ -113,6 +115,11 @@ private:
     bool videoPlaying_ = false;
     double videoEndsAt_ = 0;
     double nextVideoAt_ = 0;
+
+    // Banners asked for before the start, shown by it; -1 / empty: none.
+    int heldStripPlacement_ = -1;
+    bool bigBannerHeld_ = false;
+    BannerSide heldBigBannerSide_ = BannerSide::Right;
 
     bool messageShown_ = false;
     std::string message_;

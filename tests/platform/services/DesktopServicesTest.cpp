@@ -34,6 +34,7 @@ TEST(DesktopServices, AddsTheServicesUnderTheirInterfaces) {
             EXPECT_TRUE(log.contains("open link https://example.com/privacy"));
         }
 
+        rt.system<AdService>()->start(false);
         rt.system<AdService>()->showInterstitial(1);
         ctx.step();
         EXPECT_EQ(ctx.object(HouseAdsView::kRootName) != nullptr, !headless) << "headless ads draw nothing";

@@ -11,18 +11,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
 constexpr const char* kScene = R"({"scene": "AdsTest", "objects": [{"id": "a", "name": "Thing"}]})";
 
-// A runtime with house ads (drawn unless asked otherwise) and a counter of completed videos.
+// A runtime with house ads (drawn unless asked otherwise, started unless asked otherwise, as the menu
+// does once the privacy notice is answered) and a counter of completed videos.
 struct AdsRig {
     SceneTestContext ctx;
     HouseAds* ads = nullptr;
     int completed = 0;
 
-    explicit AdsRig(bool drawn = true, float cooldown = 0) {
+    explicit AdsRig(bool drawn = true, float cooldown = 0, bool started = true) {
         HouseAdsOptions options;
         options.drawn = drawn;
         options.rewardedCooldownSeconds = cooldown;
@@ -30,6 +32,7 @@ struct AdsRig {
         ads = static_cast<HouseAds*>(
             &ctx.runtime().addSystem<AdService>(std::make_unique<HouseAds>(ctx.runtime(), options)));
         ads->rewardedVideoCompleted.add([this] { ++completed; });
+        if (started) ads->start(false);
         ctx.loadJson(kScene);
         ctx.step();
         // Ads count real time: a frozen simulation (pause, result panels) does not stop them.
@@ -205,7 +208,7 @@ TEST(HouseAds, AVideoRequestedAgainWhilePlayingStillCompletesOnce) {
 }
 
 TEST(HouseAds, StartingRaisesInitialisedOnce) {
-    AdsRig rig;
+    AdsRig rig(true, 0, false);
     int raised = 0;
     rig.ads->initialised.add([&] { ++raised; });
     rig.ads->start(false);
@@ -219,6 +222,7 @@ TEST(HouseAds, WidgetsGoWithTheServiceSoTheirButtonNeverCallsIntoIt) {
     SceneTestContext ctx;
     ctx.loadJson(kScene);
     auto ads = std::make_unique<HouseAds>(ctx.runtime(), HouseAdsOptions{});
+    ads->start(false);
     ads->showInterstitial(0);
     ctx.step();
     Ref<GameObject> root = ctx.object(HouseAdsView::kRootName)->ref();
@@ -313,7 +317,7 @@ TEST(HouseAds, AStartWithoutConsentLowersItAtOnceAndOnlyAConsentingStartRaisesIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AdsRig rig(false);
+        AdsRig rig(false, 0, false);
         int raised = 0;
         rig.ads->initialised.add([&] { ++raised; });
         EXPECT_FALSE(rig.ads->personalised()) << "nothing personalised before the start";
@@ -339,4 +343,85 @@ TEST(HouseAds, TheBigBannersConsentIsKeptApart) {
     EXPECT_FALSE(rig.ads->bigBannerConsent());
     EXPECT_TRUE(log.contains("ads: big banner personalised with consent"));
     EXPECT_TRUE(log.contains("ads: big banner without consent"));
+}
+
+// The menu asks for its banner at start-up, while the privacy notice is still open: nothing may show
+// (nor cover the notice) before the answer starts the ads. A banner waits for the start; an interstitial's
+// moment has passed by then, so it is dropped; a video asked for finds none ready.
+TEST(HouseAds, NothingShowsBeforeTheStartAndAWaitingBannerShowsAtIt) {
+    struct Case {
+        const char* what;
+        std::function<void(HouseAds&, SceneTestContext&)> before;  // requests before the start
+        bool strip, bigBanner;                                     // shown once started
+        bool message;                                              // "no video" before the start
+        const char* line;                                          // logged before the start
+    } cases[] = {
+        {"the menu's banner", [](HouseAds& a, SceneTestContext&) { a.showBanner(0); }, true, false, false,
+         "ads: banner (placement 0) waits for the ads to start"},
+        {"a banner hidden again before the start",
+         [](HouseAds& a, SceneTestContext&) {
+             a.showBanner(0);
+             a.hideBanner();
+         },
+         false, false, false, nullptr},
+        {"the big banner",
+         [](HouseAds& a, SceneTestContext&) { a.showBigBanner(AdService::BannerSide::Left); }, false, true,
+         false, "ads: big banner on the left waits for the ads to start"},
+        {"an interstitial", [](HouseAds& a, SceneTestContext&) { a.showInterstitial(0); }, false, false,
+         false, "ads: interstitial at placement 0 dropped, the ads are not started"},
+        {"a rewarded video", [](HouseAds& a, SceneTestContext&) { a.showRewardedVideo(4); }, false, false,
+         true, "ads: no rewarded video ready (placement 4)"},
+        {"a banner asked for before remove-ads was bought",
+         [](HouseAds& a, SceneTestContext& ctx) {
+             a.showBanner(0);
+             ctx.prefs().setInt("RemoveAds", 1);
+         },
+         false, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdsRig rig(true, 0, false);
+        Display& display = *rig.ctx.runtime().system<Display>();
+        display.width = 1920;
+        display.height = 1080;
+        UiSystem& ui = *rig.ctx.runtime().system<UiSystem>();
+        const auto covered = [&] {
+            UiRaster raster(1920, 1080, {0, 0, 0, 1});
+            raster.draw(ui.buildUiDrawList(display.size()));
+            return raster.coverage(0, 0, 1920, 1080);
+        };
+        LogCapture log;
+        c.before(*rig.ads, rig.ctx);
+        rig.ctx.step();
+        EXPECT_FALSE(rig.ads->bannerShown() || rig.ads->bigBannerShown() || rig.ads->interstitialShown() ||
+                     rig.ads->rewardedVideoPlaying());
+        EXPECT_EQ(rig.ads->messageShown(), c.message);
+        if (!c.message) {
+            EXPECT_LT(covered(), 0.001f) << "nothing drawn over the notice";
+        }
+        if (c.line) {
+            EXPECT_TRUE(log.contains(c.line));
+        }
+
+        rig.ads->start(true);
+        rig.ctx.step();
+        EXPECT_EQ(rig.ads->bannerShown(), c.strip);
+        EXPECT_EQ(rig.active("HouseAdStrip"), c.strip);
+        if (c.strip) {
+            EXPECT_EQ(rig.ads->bannerPlacement(), 0);
+        }
+        EXPECT_EQ(rig.ads->bigBannerShown(), c.bigBanner);
+        if (c.bigBanner) {
+            EXPECT_EQ(rig.ads->bannerSide(), AdService::BannerSide::Left);
+        }
+        EXPECT_FALSE(rig.ads->interstitialShown()) << "an interstitial asked for before is not shown late";
+        EXPECT_FALSE(rig.ads->rewardedVideoPlaying());
+        EXPECT_EQ(rig.completed, 0);
+
+        // Once started, an interstitial shows at once and a video is ready.
+        rig.ctx.prefs().setInt("RemoveAds", 0);
+        rig.ads->showInterstitial(1);
+        EXPECT_TRUE(rig.ads->interstitialShown());
+        EXPECT_TRUE(rig.ads->rewardedVideoReady());
+    }
 }
