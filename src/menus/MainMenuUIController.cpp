@@ -60,31 +60,33 @@ void MainMenuUIController::start() {
     invoke(&MainMenuUIController::wait, kBikesDelay);
     if (Analytics* analytics = runtime().system<Analytics>()) analytics->designEvent("MainMenu");
     if (AdService* ads = runtime().system<AdService>()) ads->showBanner(0);
-    frontPageWasShowing_ = Constant::exit && frontPageShowing();
+    backKeyTargetBefore_ = backKeyTarget();
 }
 
 void MainMenuUIController::update() {
-    if (!Constant::exit || !frontPageWasShowing_) return;
+    if (backKeyTargetBefore_ == BackKeyTarget::None) return;
     const InputSystem* input = runtime().system<InputSystem>();
     if (!input || !input->backPressed()) return;
-    // The key is the front page's only while nothing covers it: a panel hides the menu body, and the
-    // scene's back-key buttons close it. A second press closes the exit dialog.
-    if (KeyEscapePopuP && KeyEscapePopuP->activeSelf()) {
+    const BackKeyTarget target = backKeyTarget();
+    if (target != backKeyTargetBefore_) return;
+    if (target == BackKeyTarget::ExitDialog) {
         NoForEscape();
         return;
     }
-    if (MenuBikes && !MenuBikes->activeSelf()) return;
     if (AdService* ads = adsUnlessRemoved()) ads->showInterstitial(0);
     level::setShown(MenuBikes, false);
     level::setShown(KeyEscapePopuP, true);
 }
 
-void MainMenuUIController::lateUpdate() { frontPageWasShowing_ = Constant::exit && frontPageShowing(); }
+void MainMenuUIController::lateUpdate() { backKeyTargetBefore_ = backKeyTarget(); }
 
-bool MainMenuUIController::frontPageShowing() const {
-    // A panel or dialog hides the menu body; the exit dialog is the one that need not.
-    return (!MenuBikes || MenuBikes->activeInHierarchy()) &&
-           !(KeyEscapePopuP && KeyEscapePopuP->activeSelf());
+MainMenuUIController::BackKeyTarget MainMenuUIController::backKeyTarget() const {
+    if (!Constant::exit) return BackKeyTarget::None;
+    // The exit dialog may lie over the privacy notice; a second press closes it.
+    if (KeyEscapePopuP && KeyEscapePopuP->activeInHierarchy()) return BackKeyTarget::ExitDialog;
+    // A panel or dialog hides the menu body.
+    if (MenuBikes && !MenuBikes->activeInHierarchy()) return BackKeyTarget::None;
+    return BackKeyTarget::FrontPage;
 }
 
 void MainMenuUIController::wait() { level::setShown(Bikes, prefs().getInt("GDRPEnable", 0) == 1); }

@@ -62,9 +62,9 @@ public:
 
     void describe(Fields& f) override;
     void start() override;
-    // The back key on the front page.
+    // The back key on the front page and on its exit dialog.
     void update() override;
-    // Notes whether the front page is what the player sees, for the next frame's back key.
+    // Notes what the back key would act on, for the next frame's key.
     void lateUpdate() override;
 
     // Front page to the bike page.
@@ -115,9 +115,12 @@ private:
     void openStorePage(const char* pathAndQuery);
     void showLockOf(int bikeIndex, bool owned);
     void enableTurntable();
-    bool frontPageShowing() const;
+    // What the menu's own back key acts on: the front page (opens the exit dialog), the exit dialog
+    // (closes it), or nothing because a page or panel covers the front page.
+    enum class BackKeyTarget { None, FrontPage, ExitDialog };
+    BackKeyTarget backKeyTarget() const;
 
-    // The front page was showing at the end of the last frame: a back key that a panel's own back
-    // button takes this frame (KeyButtons) must not also open the exit dialog.
-    bool frontPageWasShowing_ = false;
+    // The target at the end of the last frame. The key acts only when it is still the target, so a
+    // panel's own back button taking the same key (KeyButtons, before or after this) wins alone.
+    BackKeyTarget backKeyTargetBefore_ = BackKeyTarget::None;
 };
