@@ -63,22 +63,22 @@ void MainMenuUIController::start() {
     backKeyTargetBefore_ = backKeyTarget();
 }
 
-void MainMenuUIController::update() {
-    if (backKeyTargetBefore_ == BackKeyTarget::None) return;
+void MainMenuUIController::lateUpdate() {
+    // After every frame hook, so that a scene back button that took the key this frame, whichever
+    // ran first, is seen here and the key does nothing more.
+    const BackKeyTarget before = backKeyTargetBefore_;
     const InputSystem* input = runtime().system<InputSystem>();
-    if (!input || !input->backPressed()) return;
-    const BackKeyTarget target = backKeyTarget();
-    if (target != backKeyTargetBefore_) return;
-    if (target == BackKeyTarget::ExitDialog) {
-        NoForEscape();
-        return;
+    if (before != BackKeyTarget::None && input && input->backPressed() && backKeyTarget() == before) {
+        if (before == BackKeyTarget::ExitDialog) {
+            NoForEscape();
+        } else {
+            if (AdService* ads = adsUnlessRemoved()) ads->showInterstitial(0);
+            level::setShown(MenuBikes, false);
+            level::setShown(KeyEscapePopuP, true);
+        }
     }
-    if (AdService* ads = adsUnlessRemoved()) ads->showInterstitial(0);
-    level::setShown(MenuBikes, false);
-    level::setShown(KeyEscapePopuP, true);
+    backKeyTargetBefore_ = backKeyTarget();
 }
-
-void MainMenuUIController::lateUpdate() { backKeyTargetBefore_ = backKeyTarget(); }
 
 MainMenuUIController::BackKeyTarget MainMenuUIController::backKeyTarget() const {
     if (!Constant::exit) return BackKeyTarget::None;

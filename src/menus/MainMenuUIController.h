@@ -63,8 +63,6 @@ public:
     void describe(Fields& f) override;
     void start() override;
     // The back key on the front page and on its exit dialog.
-    void update() override;
-    // Notes what the back key would act on, for the next frame's key.
     void lateUpdate() override;
 
     // Front page to the bike page.
@@ -121,6 +119,6 @@ private:
     BackKeyTarget backKeyTarget() const;
 
     // The target at the end of the last frame. The key acts only when it is still the target, so a
-    // panel's own back button taking the same key (KeyButtons, before or after this) wins alone.
+    // panel's own back button taking the same key (KeyButtons) wins alone.
     BackKeyTarget backKeyTargetBefore_ = BackKeyTarget::None;
 };

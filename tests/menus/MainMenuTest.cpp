@@ -200,6 +200,44 @@ TEST_F(MainMenuTest, TheBackKeyClosesWhatIsOpenBeforeItOffersToQuit) {
     EXPECT_FALSE(doubles.application->quitAsked);
 }
 
+// One press, one step back, whether the scene's back key runs before or after the menu and whether
+// it or the menu closes the exit dialog: a panel closes alone, the bike page goes back alone, the
+// front page opens the dialog and the next press closes it, as often as the player likes.
+TEST_F(MainMenuTest, EachBackKeyPressGoesBackOneStepInAnyUpdateOrder) {
+    for (bool after : {false, true})
+        for (bool withExitNo : {true, false}) {
+            SCOPED_TRACE(std::string(after ? "back key after the menu" : "back key before the menu") +
+                         (withExitNo ? ", it has the dialog's No" : ", the menu closes the dialog"));
+            relaunch();
+            backKeyAfterMenu = after;
+            backKeyPressesExitNo = withExitNo;
+            loadMenu();
+            const struct {
+                std::string tap;  // before the press: "option", "Play" or none
+                Strings shownAfter, hiddenAfter;
+            } presses[] = {
+                {"option", {"MenuBikes"}, {"OptionPanel", "KeyEscapePopuP"}},
+                {"Play", {"MainMenuPlayButton", "MenuBikes"}, {"BGimage", "KeyEscapePopuP"}},
+                {"", {"KeyEscapePopuP"}, {"MenuBikes"}},
+                {"", {"MenuBikes"}, {"KeyEscapePopuP"}},
+                {"", {"KeyEscapePopuP"}, {"MenuBikes"}},
+                {"", {"MenuBikes"}, {"KeyEscapePopuP"}},
+            };
+            int n = 0;
+            for (const auto& p : presses) {
+                SCOPED_TRACE("press " + std::to_string(++n));
+                if (p.tap == "option") menu().option();
+                if (p.tap == "Play") menu().Play();
+                if (!p.tap.empty()) ctx.step();  // the frame of the tap
+                pressBack();
+                for (const std::string& s : p.shownAfter) EXPECT_TRUE(shown(s)) << s;
+                for (const std::string& s : p.hiddenAfter) EXPECT_FALSE(shown(s)) << s;
+            }
+            EXPECT_EQ(doubles.ads->count("interstitial 0"), 2) << "one for each time the dialog opened";
+            EXPECT_FALSE(doubles.application->quitAsked);
+        }
+}
+
 TEST_F(MainMenuTest, YesOfTheExitDialogQuits) {
     loadMenu();
     pressBack();
