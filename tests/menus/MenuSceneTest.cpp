@@ -2,6 +2,7 @@
 // named as the input scripts expect, every button reaches its handler, the starting states are the
 // ones the components rely on, and every text fits its widget on a 16:9 and a 20:9 screen.
 #include "level/CameraController.h"
+#include "level/StateDump.h"
 #include "menus/BikeSelectionUI.h"
 #include "menus/FirstRunControlMode.h"
 #include "menus/GDRPPopupCallbacks.h"
@@ -428,6 +429,39 @@ TEST_F(MenuScene, TheBackKeyClosesTheInnermostPageOrDialog) {
         pressBack();
         for (const std::string& n : c.shownAfter) EXPECT_TRUE(shown(n)) << n;
         for (const std::string& n : c.hiddenAfter) EXPECT_FALSE(shown(n)) << n;
+    }
+}
+
+// The stored progress as the real menu shows it, read through the state dump the end-to-end runs
+// use: the coin bar, the bikes owned, and the level list with three levels open and stars 3, 0, 1.
+TEST_F(MenuScene, TheMenuShowsTheStoredProgressAndTheDumpReadsIt) {
+    ctx.prefs().setInt("CoinsController", 1234);
+    ctx.prefs().setInt("Bike3", 1);
+    ctx.prefs().setInt("LevelController", 3);
+    for (int i : {0, 1, 2}) ctx.prefs().setInt("Stars" + std::to_string(i), std::vector{3, 0, 1}[i]);
+    loadConfirmed();
+    click("MainMenuPlayButton");
+    click("BikeSelectionNextButton");
+    ASSERT_TRUE(shown("LevelSelectionImage"));
+
+    const Json menu = stateDump(ctx.scene()).at("menu");
+    EXPECT_EQ(menu.at("coinsText"), "1234");
+    EXPECT_EQ(menu.at("bikesOwned"), Json({true, false, true, false, false}));
+    const Json open = {true, true, true, false, false, false, false, false, false, false};
+    const Json stars = {3, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    Json openRead = Json::array(), starsRead = Json::array();
+    for (const Json& level : menu.at("levels")) {
+        openRead.push_back(level.at("open"));
+        starsRead.push_back(level.at("stars"));
+    }
+    EXPECT_EQ(openRead, open);
+    EXPECT_EQ(starsRead, stars);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        EXPECT_EQ(shown("LevelLock" + std::to_string(n)), n > 3);
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_EQ(shown("Level" + std::to_string(n) + "Star" + std::to_string(s)),
+                      stars[static_cast<std::size_t>(n - 1)] == s);
     }
 }
 
