@@ -465,6 +465,69 @@ TEST_F(MenuScene, TheMenuShowsTheStoredProgressAndTheDumpReadsIt) {
     }
 }
 
+// Bad stored values, each in a store that is otherwise sound: one log line more than the sound store
+// gives, short, no error, and the player still gets from the front page into a level.
+TEST_F(MenuScene, EachBadStoredValueIsOneShortLineAndTheMenuStillLeadsIntoALevel) {
+    using Value = std::variant<int, std::string>;
+    struct Case {
+        const char* name;
+        std::string key;
+        Value value;
+        std::string said;  // a part of the one extra line; empty: the sound store
+    };
+    const Case cases[] = {
+        {"a sound store", "", 0, ""},
+        {"\"Bike3\" of 7", "Bike3", 7, "\"Bike3\" is 7"},
+        {"\"LevelController\" of 0", "LevelController", 0, "\"LevelController\" is 0"},
+        {"\"LevelController\" of 42", "LevelController", 42, "\"LevelController\" is 42"},
+        {"\"LevelController\" of -1", "LevelController", -1, "\"LevelController\" is -1"},
+        {"\"Stars4\" of 9", "Stars4", 9, "\"Stars4\" is 9"},
+        {"a language nobody knows", "Language", std::string("Klingon"), "\"Klingon\""},
+        {"a language name of a megabyte", "Language", std::string(1 << 20, 'x'), "\"xxxxxxxx"},
+        {"a language name not in UTF-8", "Language",
+         std::string("Fran\xe7"
+                     "ais\xff"),
+         "Fran"},
+    };
+    std::size_t soundLines = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Constant::restoreInitialValues();
+        BikeSelectionUI::bikeNumber = 0;
+        ctx.prefs().deleteAll();
+        ctx.prefs().setInt("LevelController", 5);
+        if (!c.key.empty()) {
+            if (const int* n = std::get_if<int>(&c.value))
+                ctx.prefs().setInt(c.key, *n);
+            else
+                ctx.prefs().setString(c.key, std::get<std::string>(c.value));
+        }
+        LogCapture log;
+        loadConfirmed();
+        click("MainMenuPlayButton");
+        for (int i = 0; i < 2; ++i) click("ForwardArrow");
+        EXPECT_TRUE(shown("BikeLock3")) << "bike index 2 is not owned";
+        for (int i = 0; i < 2; ++i) click("BackwardArrow");
+        click("BikeSelectionNextButton");
+        ASSERT_TRUE(shown("LevelSelectionImage"));
+        click("Level1");
+        ctx.find<LevelSelectionUIController>()->LevelSelectionPlayButton();  // the load waits for a step
+        ASSERT_TRUE(ctx.runtime().pendingScene());
+        EXPECT_EQ(*ctx.runtime().pendingScene(), "SmallCity (Touch) 1");
+
+        EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+        for (const std::string& line : log.lines()) EXPECT_LE(line.size(), 200u) << line.substr(0, 200);
+        if (c.said.empty()) {
+            soundLines = log.lines().size();
+            continue;
+        }
+        EXPECT_EQ(log.lines().size(), soundLines + 1);
+        int saying = 0;
+        for (const std::string& line : log.lines()) saying += line.find(c.said) != std::string::npos;
+        EXPECT_EQ(saying, 1);
+    }
+}
+
 struct Screen {
     int width, height;
 };

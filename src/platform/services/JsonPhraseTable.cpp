@@ -30,10 +30,12 @@ std::string JsonPhraseTable::translate(const std::string& key) const {
     if (const std::string* text = find(current_, key)) return *text;
     const std::string* english = current_ == kEnglish ? nullptr : find(kEnglish, key);
     if (reported_.emplace(current_, key).second) {
+        // The language may be any stored text.
+        const std::string language = Log::printable(current_, 40);
         if (english)
-            Log::info("phrases: no {} text for \"{}\"; showing the English", current_, key);
+            Log::info("phrases: no {} text for \"{}\"; showing the English", language, key);
         else
-            Log::info("phrases: no {} text for \"{}\"; showing the key", current_, key);
+            Log::info("phrases: no {} text for \"{}\"; showing the key", language, key);
     }
     return english ? *english : key;
 }
