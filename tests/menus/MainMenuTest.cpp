@@ -325,6 +325,13 @@ TEST_F(MainMenuTest, WithdrawingConsentTakesEffectNowAndAtTheNextStart) {
     EXPECT_FALSE(doubles.ads->bigBannerConsent());
     EXPECT_FALSE(Constant::gdrp);
 
+    // A level and the menu again in the same launch raise nothing.
+    loadGameplay();
+    loadMenu();
+    EXPECT_TRUE(shown("GDPRPopup"));
+    EXPECT_EQ(doubles.ads->count("start 1"), 1) << "only the one before the withdrawal";
+    EXPECT_FALSE(doubles.ads->personalised());
+
     relaunch();
     loadMenu();
     EXPECT_TRUE(shown("GDPRPopup"));
