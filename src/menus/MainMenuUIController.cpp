@@ -6,6 +6,7 @@
 #include "level/LevelObjects.h"
 #include "menus/AudioManager.h"
 #include "menus/BikeSelectionUI.h"
+#include "menus/MenuAds.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/input/InputSystem.h"
@@ -59,7 +60,7 @@ void MainMenuUIController::start() {
 
     invoke(&MainMenuUIController::wait, kBikesDelay);
     if (Analytics* analytics = runtime().system<Analytics>()) analytics->designEvent("MainMenu");
-    if (AdService* ads = runtime().system<AdService>()) ads->showBanner(0);
+    if (AdService* ads = menus::startedAds(*this)) ads->showBanner(0);
     backKeyTargetBefore_ = backKeyTarget();
 }
 
@@ -72,7 +73,7 @@ void MainMenuUIController::lateUpdate() {
         if (before == BackKeyTarget::ExitDialog) {
             NoForEscape();
         } else {
-            if (AdService* ads = adsUnlessRemoved()) ads->showInterstitial(0);
+            if (AdService* ads = menus::adsUnlessRemoved(*this)) ads->showInterstitial(0);
             level::setShown(MenuBikes, false);
             level::setShown(KeyEscapePopuP, true);
         }
@@ -139,9 +140,4 @@ AudioManager* MainMenuUIController::sound() { return AudioManager::instance.get(
 
 void MainMenuUIController::buttonSound() {
     if (AudioManager* a = sound()) a->PlayButtonSound();
-}
-
-AdService* MainMenuUIController::adsUnlessRemoved() {
-    if (prefs().getInt("RemoveAds", 0) != 0) return nullptr;
-    return runtime().system<AdService>();
 }

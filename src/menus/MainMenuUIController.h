@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-class AdService;
 class AudioManager;
 class Text;
 
@@ -108,8 +107,6 @@ public:
 private:
     static AudioManager* sound();
     void buttonSound();
-    // The ad service when ads may be shown ("RemoveAds" is 0), else null.
-    AdService* adsUnlessRemoved();
     void openStorePage(const char* pathAndQuery);
     void showLockOf(int bikeIndex, bool owned);
     void enableTurntable();

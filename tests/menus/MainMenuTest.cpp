@@ -38,7 +38,7 @@ TEST_F(MainMenuTest, StartUpFollowsTheConfirmedNotice) {
         for (const std::string& call : doubles.ads->calls)
             if (call.rfind("start", 0) == 0) starts.push_back(call);
         EXPECT_EQ(starts, c.adsStart);
-        EXPECT_TRUE(has(doubles.ads->calls, "strip 0"));
+        EXPECT_EQ(has(doubles.ads->calls, "strip 0"), c.gdrp == 1) << "no ad before the notice is answered";
         EXPECT_EQ(doubles.analytics->events, Strings{"design MainMenu"});
 
         ctx.stepSeconds(0.3f);
@@ -141,22 +141,25 @@ TEST_F(MainMenuTest, SoundTurnedOffInTheMenuIsOnAgainAfterALevel) {
 }
 
 // The back key opens the exit dialog on the front page only; the ad before it only without the
-// remove-ads purchase.
+// remove-ads purchase and once the privacy notice was answered.
 TEST_F(MainMenuTest, TheBackKeyOpensTheExitDialogOnTheFrontPageOnly) {
     const struct {
         const char* name;
+        bool confirmed;  // the privacy notice; no ad before it is answered
         int removeAds;
         bool onBikePage;
         bool dialog;
         int interstitials;
     } cases[] = {
-        {"front page", 0, false, true, 1},
-        {"front page, remove-ads bought", 1, false, true, 0},
-        {"bike page", 0, true, false, 0},
+        {"front page", true, 0, false, true, 1},
+        {"front page, remove-ads bought", true, 1, false, true, 0},
+        {"bike page", true, 0, true, false, 0},
+        {"front page under the unanswered notice", false, 0, false, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         relaunch();
+        ctx.prefs().setInt("GDRPEnable", c.confirmed ? 1 : 0);
         ctx.prefs().setInt("RemoveAds", c.removeAds);
         loadMenu();
         if (c.onBikePage) menu().Play();
@@ -176,6 +179,7 @@ TEST_F(MainMenuTest, TheBackKeyOpensTheExitDialogOnTheFrontPageOnly) {
 // The back key does one thing per press: a panel's or page's own back button, or else the exit
 // dialog on the front page.
 TEST_F(MainMenuTest, TheBackKeyClosesWhatIsOpenBeforeItOffersToQuit) {
+    ctx.prefs().setInt("GDRPEnable", 1);
     loadMenu();
     menu().option();
     ctx.step();  // each tap has its frame
@@ -211,6 +215,7 @@ TEST_F(MainMenuTest, EachBackKeyPressGoesBackOneStepInAnyUpdateOrder) {
             relaunch();
             backKeyAfterMenu = after;
             backKeyPressesExitNo = withExitNo;
+            ctx.prefs().setInt("GDRPEnable", 1);
             loadMenu();
             const struct {
                 std::string tap;  // before the press: "option", "Play" or none
