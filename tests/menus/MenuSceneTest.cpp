@@ -16,6 +16,7 @@
 #include "platform/core/HandlerBinding.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/services/HouseAds.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -526,6 +527,33 @@ TEST_F(MenuScene, EachBadStoredValueIsOneShortLineAndTheMenuStillLeadsIntoALevel
         for (const std::string& line : log.lines()) saying += line.find(c.said) != std::string::npos;
         EXPECT_EQ(saying, 1);
     }
+}
+
+// On a first launch the back key works over the privacy notice too: the exit dialog opens over it,
+// without an ad (none may show before the notice is answered), and the next press closes it.
+TEST_F(MenuScene, TheBackKeyOverTheUnansweredNoticeOpensAndClosesTheExitDialogWithoutAnAd) {
+    auto& ads = static_cast<HouseAds&>(
+        ctx.runtime().addSystem<AdService>(std::make_unique<HouseAds>(ctx.runtime(), HouseAdsOptions{})));
+    LogCapture log;
+    ctx.load("MainMenu");
+    ctx.stepSeconds(0.5f);
+    ASSERT_TRUE(shown("GDPRPopup"));
+    pressBack();
+    EXPECT_TRUE(shown("KeyEscapePopuP"));
+    pressBack();
+    EXPECT_FALSE(shown("KeyEscapePopuP"));
+    EXPECT_TRUE(shown("GDPRPopup"));
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.rfind("ads: ", 0), std::string::npos) << line;
+    EXPECT_FALSE(ads.bannerShown());
+    click("AccetptButton");
+    click("AfterOk");
+    EXPECT_FALSE(shown("GDPRPopup"));
+    EXPECT_EQ(ctx.prefs().getInt("GDRPEnable", 0), 1);
+    EXPECT_TRUE(ads.personalised());
+
+    pressBack();
+    EXPECT_TRUE(shown("KeyEscapePopuP"));
+    EXPECT_TRUE(ads.interstitialShown()) << "once the notice is answered, the exit dialog's ad comes";
 }
 
 struct Screen {
