@@ -115,6 +115,7 @@ TEST(MenuLoopEndToEnd, AFirstLaunchBuysBike2WinsLevel1AndTheStoreHoldsIt) {
         return m;
     }();
     ASSERT_FALSE(win.empty()) << "the autopilot won level 1\n" << run.output;
+    EXPECT_EQ(run.output.find("bike index 0 is ridden"), std::string::npos) << "the bought bike is ridden";
     const int reward = std::stoi(win[2]);
     EXPECT_EQ(reward, 50 * std::stoi(win[1])) << "a level pays 50 coins a star";
 
