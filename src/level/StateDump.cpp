@@ -2,8 +2,14 @@
 
 #include "level/GameController.h"
 #include "level/GamePlayUIController.h"
+#include "level/LevelObjects.h"
+#include "menus/BikeSelectionUI.h"
+#include "menus/LevelsController.h"
+#include "menus/levelstarts.h"
+#include "menus/upperbar.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "state/Constant.h"
@@ -52,6 +58,36 @@ void addShown(std::vector<std::string>& names, const Ref<GameObject>& panel) {
     if (std::find(names.begin(), names.end(), o->name()) == names.end()) names.push_back(o->name());
 }
 
+// What the menu shows of the stored progress: the coin bar and the level list as filled (the list
+// is read as its widgets stand, also while its page is closed).
+nlohmann::json menuDump(const Scene& scene) {
+    const upperbar* bar = scene.findObjectOfType<upperbar>(true);
+    const LevelsController* list = scene.findObjectOfType<LevelsController>(true);
+    if (!bar && !list) return nullptr;
+    nlohmann::json menu;
+    const Text* coins = bar ? bar->coins.get() : nullptr;
+    menu["coinsText"] = coins ? nlohmann::json(coins->text) : nlohmann::json();
+    menu["bikeNumber"] = BikeSelectionUI::bikeNumber;
+    nlohmann::json owned = nlohmann::json::array();
+    if (const BikeSelectionUI* page = scene.findObjectOfType<BikeSelectionUI>(true))
+        for (int b = 0; b < BikeSelectionUI::kBikeCount; ++b) owned.push_back(page->cachedOwned(b));
+    menu["bikesOwned"] = owned;
+    nlohmann::json levels = nlohmann::json::array();
+    for (int i = 0; list && i < static_cast<int>(list->LevelSelectionButton.size()); ++i) {
+        const Button* button = level::entry(list->LevelSelectionButton, i);
+        const GameObject* lock = level::entry(list->Lock, i);
+        const bool open = button && button->isInteractable() && !(lock && lock->activeSelf());
+        int stars = 0;
+        if (const levelstarts* holder = level::entry(list->obj, i))
+            for (int s = 0; s < static_cast<int>(holder->Star.size()); ++s)
+                if (const GameObject* image = level::entry(holder->Star, s); image && image->activeSelf())
+                    stars = s + 1;
+        levels.push_back({{"open", open}, {"stars", stars}});
+    }
+    menu["levels"] = levels;
+    return menu;
+}
+
 }  // namespace
 
 nlohmann::json stateDump(const Scene& scene) {
@@ -79,5 +115,6 @@ nlohmann::json stateDump(const Scene& scene) {
              {&results->SuccessPanel, &results->FailPanel, &results->SuccessPanel1})
             addShown(shown, *panel);
     out["shownPanels"] = shown;
+    out["menu"] = menuDump(scene);
     return out;
 }

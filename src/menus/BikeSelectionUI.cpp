@@ -4,6 +4,7 @@
 #include "level/CameraController.h"
 #include "level/LevelObjects.h"
 #include "menus/AudioManager.h"
+#include "menus/MenuAds.h"
 #include "menus/upperbar.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
@@ -174,8 +175,7 @@ void BikeSelectionUI::Play() {
         if (bar) bar->buyButtonClicked();
         return;
     }
-    if (prefs().getInt("RemoveAds", 0) == 0)
-        if (AdService* ads = runtime().system<AdService>()) ads->showInterstitial(1);
+    if (AdService* ads = menus::adsUnlessRemoved(*this)) ads->showInterstitial(1);
     buttonSound();
     level::setShown(MainMenuBike, false);
     level::setShown(upperbar, false);

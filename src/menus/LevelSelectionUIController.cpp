@@ -2,6 +2,7 @@
 
 #include "level/LevelObjects.h"
 #include "menus/AudioManager.h"
+#include "menus/MenuAds.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/AdService.h"
@@ -35,11 +36,9 @@ void LevelSelectionUIController::LevelSelectionPlayButton() {
     runtime().loadScene(kGameplayScene);
     level::setShown(LoadingAfterClickPlayButton, true);
     Constant::timeIncrease = kLevelTime;
-    if (prefs().getInt("RemoveAds", 0) == 0) {
-        if (AdService* ads = runtime().system<AdService>()) {
-            ads->showInterstitial(1);
-            ads->showBigBanner(AdService::BannerSide::Right);
-        }
+    if (AdService* ads = menus::adsUnlessRemoved(*this)) {
+        ads->showInterstitial(1);
+        ads->showBigBanner(AdService::BannerSide::Right);
     }
     invoke(&L::wait, kLoadingTime);
 }

@@ -6,6 +6,7 @@
 #include "level/LevelObjects.h"
 #include "menus/AudioManager.h"
 #include "menus/BikeSelectionUI.h"
+#include "menus/MenuAds.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/input/InputSystem.h"
@@ -59,32 +60,34 @@ void MainMenuUIController::start() {
 
     invoke(&MainMenuUIController::wait, kBikesDelay);
     if (Analytics* analytics = runtime().system<Analytics>()) analytics->designEvent("MainMenu");
-    if (AdService* ads = runtime().system<AdService>()) ads->showBanner(0);
-    frontPageWasShowing_ = Constant::exit && frontPageShowing();
+    if (AdService* ads = menus::startedAds(*this)) ads->showBanner(0);
+    backKeyTargetBefore_ = backKeyTarget();
 }
 
-void MainMenuUIController::update() {
-    if (!Constant::exit || !frontPageWasShowing_) return;
+void MainMenuUIController::lateUpdate() {
+    // After every frame hook, so that a scene back button that took the key this frame, whichever
+    // ran first, is seen here and the key does nothing more.
+    const BackKeyTarget before = backKeyTargetBefore_;
     const InputSystem* input = runtime().system<InputSystem>();
-    if (!input || !input->backPressed()) return;
-    // The key is the front page's only while nothing covers it: a panel hides the menu body, and the
-    // scene's back-key buttons close it. A second press closes the exit dialog.
-    if (KeyEscapePopuP && KeyEscapePopuP->activeSelf()) {
-        NoForEscape();
-        return;
+    if (before != BackKeyTarget::None && input && input->backPressed() && backKeyTarget() == before) {
+        if (before == BackKeyTarget::ExitDialog) {
+            NoForEscape();
+        } else {
+            if (AdService* ads = menus::adsUnlessRemoved(*this)) ads->showInterstitial(0);
+            level::setShown(MenuBikes, false);
+            level::setShown(KeyEscapePopuP, true);
+        }
     }
-    if (MenuBikes && !MenuBikes->activeSelf()) return;
-    if (AdService* ads = adsUnlessRemoved()) ads->showInterstitial(0);
-    level::setShown(MenuBikes, false);
-    level::setShown(KeyEscapePopuP, true);
+    backKeyTargetBefore_ = backKeyTarget();
 }
 
-void MainMenuUIController::lateUpdate() { frontPageWasShowing_ = Constant::exit && frontPageShowing(); }
-
-bool MainMenuUIController::frontPageShowing() const {
-    // A panel or dialog hides the menu body; the exit dialog is the one that need not.
-    return (!MenuBikes || MenuBikes->activeInHierarchy()) &&
-           !(KeyEscapePopuP && KeyEscapePopuP->activeSelf());
+MainMenuUIController::BackKeyTarget MainMenuUIController::backKeyTarget() const {
+    if (!Constant::exit) return BackKeyTarget::None;
+    // The exit dialog may lie over the privacy notice; a second press closes it.
+    if (KeyEscapePopuP && KeyEscapePopuP->activeInHierarchy()) return BackKeyTarget::ExitDialog;
+    // A panel or dialog hides the menu body.
+    if (MenuBikes && !MenuBikes->activeInHierarchy()) return BackKeyTarget::None;
+    return BackKeyTarget::FrontPage;
 }
 
 void MainMenuUIController::wait() { level::setShown(Bikes, prefs().getInt("GDRPEnable", 0) == 1); }
@@ -137,9 +140,4 @@ AudioManager* MainMenuUIController::sound() { return AudioManager::instance.get(
 
 void MainMenuUIController::buttonSound() {
     if (AudioManager* a = sound()) a->PlayButtonSound();
-}
-
-AdService* MainMenuUIController::adsUnlessRemoved() {
-    if (prefs().getInt("RemoveAds", 0) != 0) return nullptr;
-    return runtime().system<AdService>();
 }

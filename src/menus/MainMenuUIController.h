@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-class AdService;
 class AudioManager;
 class Text;
 
@@ -62,9 +61,7 @@ public:
 
     void describe(Fields& f) override;
     void start() override;
-    // The back key on the front page.
-    void update() override;
-    // Notes whether the front page is what the player sees, for the next frame's back key.
+    // The back key on the front page and on its exit dialog.
     void lateUpdate() override;
 
     // Front page to the bike page.
@@ -110,14 +107,15 @@ public:
 private:
     static AudioManager* sound();
     void buttonSound();
-    // The ad service when ads may be shown ("RemoveAds" is 0), else null.
-    AdService* adsUnlessRemoved();
     void openStorePage(const char* pathAndQuery);
     void showLockOf(int bikeIndex, bool owned);
     void enableTurntable();
-    bool frontPageShowing() const;
+    // What the menu's own back key acts on: the front page (opens the exit dialog), the exit dialog
+    // (closes it), or nothing because a page or panel covers the front page.
+    enum class BackKeyTarget { None, FrontPage, ExitDialog };
+    BackKeyTarget backKeyTarget() const;
 
-    // The front page was showing at the end of the last frame: a back key that a panel's own back
-    // button takes this frame (KeyButtons) must not also open the exit dialog.
-    bool frontPageWasShowing_ = false;
+    // The target at the end of the last frame. The key acts only when it is still the target, so a
+    // panel's own back button taking the same key (KeyButtons) wins alone.
+    BackKeyTarget backKeyTargetBefore_ = BackKeyTarget::None;
 };

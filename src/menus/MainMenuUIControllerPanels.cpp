@@ -14,6 +14,7 @@
 
 namespace {
 constexpr int kVideoReward = 50;  // coins
+constexpr std::size_t kLoggedNameBytes = 40;
 }  // namespace
 
 void MainMenuUIController::option() {
@@ -184,16 +185,18 @@ void MainMenuUIController::Change_Language(const std::string& language) {
     int match = -1;
     for (int i = 0; i < kLanguageCount; ++i)
         if (language == kLanguages[i]) match = i;
+    PhraseTable* phrases = runtime().system<PhraseTable>();
+    // One short line at most, whatever the stored name holds.
     if (match < 0)
         Log::info("MainMenuUIController: language \"{}\" is none of the {}; the ticks stay as they are",
-                  language.substr(0, 40), kLanguageCount);
-    else
+                  Log::printable(language, kLoggedNameBytes), kLanguageCount);
+    else if (!phrases)
+        Log::info("MainMenuUIController: no phrase table; the language is only stored");
+    if (match >= 0)
         for (int i = 0; i < kLanguageCount; ++i)
             if (GameObject* tick = level::entry(Tick, i)) tick->setActive(i == match);
 
-    PhraseTable* phrases = runtime().system<PhraseTable>();
     if (!phrases) {
-        Log::info("MainMenuUIController: no phrase table; \"{}\" is kept as the language", language);
         prefs().setString("Language", language);
         return;
     }

@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 // A first launch played through, as a finger would: the splash, the privacy notice ticked and
 // confirmed, the steering wheel picked on the first-run panel, Play, bike 2 browsed to and bought
 // with the starting coins, Next, level 1 chosen and started. The autopilot takes the level over and
-// wins it; the success panel's Home goes back to the menu, whose front page shows again. Each wait
-// comes 0.2 s after the tap before it, so that it sees what the tap brought up.
+// wins it; the success panel's Home goes back to the menu, whose front page shows again, and Play
+// and Next open the level list once more. Each wait comes 0.2 s after the tap before it, so that it
+// sees what the tap brought up.
 constexpr const char* kLoop = R"(# time  action
 0     wait AccetptButton 20
 0.2   click AccetptButton
@@ -45,8 +46,27 @@ constexpr const char* kLoop = R"(# time  action
 4     wait SuccessHome 480
 4.2   click SuccessHome
 4.4   wait MainMenuPlayButton 30
-4.6   quit
+4.6   click MainMenuPlayButton
+4.8   wait BikeSelectionNextButton 5
+5     click BikeSelectionNextButton
+5.2   wait LevelPlayButton 5
+5.4   quit
 )";
+
+// The line of the script's quit, as the run names it.
+int quitLine() {
+    const std::string loop = kLoop;
+    int line = 1;
+    for (std::size_t i = 0; i < loop.find(" quit"); ++i) line += loop[i] == '\n';
+    return line;
+}
+
+// The one line of --dump-state in the run's output.
+nlohmann::json dumpIn(const std::string& output) {
+    const std::size_t at = output.find("{\"Constant\"");
+    if (at == std::string::npos) return nullptr;
+    return nlohmann::json::parse(output.substr(at, output.find('\n', at) - at), nullptr, false);
+}
 
 // The price the bike page asks for a bike index: the `price` of the menu scene's BikeSelectionUI.
 std::optional<int> bikePrice(int bike) {
@@ -81,10 +101,12 @@ TEST(MenuLoopEndToEnd, AFirstLaunchBuysBike2WinsLevel1AndTheStoreHoldsIt) {
     const fs::path script = data.path / "loop.txt";
     std::ofstream(script) << kLoop;
     const CommandResult run = runCommand(vantrel(
-        fmt::format("--headless --scene Splash --autopilot --script '{}' --data-dir '{}' --frames 60000",
+        fmt::format("--headless --scene Splash --autopilot --script '{}' --data-dir '{}' --frames 60000 "
+                    "--dump-state",
                     script.string(), data.path.string())));
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("script " + script.string() + ":25: quit"), std::string::npos)
+    EXPECT_NE(run.output.find(fmt::format("script {}:{}: quit", script.string(), quitLine())),
+              std::string::npos)
         << "the run ended on the script's quit, not on the frame limit\n"
         << run.output;
     const std::smatch win = [&] {
@@ -93,6 +115,7 @@ TEST(MenuLoopEndToEnd, AFirstLaunchBuysBike2WinsLevel1AndTheStoreHoldsIt) {
         return m;
     }();
     ASSERT_FALSE(win.empty()) << "the autopilot won level 1\n" << run.output;
+    EXPECT_EQ(run.output.find("bike index 0 is ridden"), std::string::npos) << "the bought bike is ridden";
     const int reward = std::stoi(win[2]);
     EXPECT_EQ(reward, 50 * std::stoi(win[1])) << "a level pays 50 coins a star";
 
@@ -109,6 +132,29 @@ TEST(MenuLoopEndToEnd, AFirstLaunchBuysBike2WinsLevel1AndTheStoreHoldsIt) {
     EXPECT_EQ(stored("Bike2"), "1\n");
     EXPECT_EQ(stored("GDRPEnable"), "1\n");
     EXPECT_EQ(stored("ControlModeChoice"), "1\n");
+
+    // The menu it came back to shows that progress: the coin bar, the second bike owned, level 1
+    // with its stars and level 2 open. The bike page opens on the first bike again while the
+    // gameplay keeps the bike bought, and the mode picked on the first run stays.
+    const nlohmann::json state = dumpIn(run.output);
+    ASSERT_TRUE(state.is_object()) << run.output;
+    const nlohmann::json& menu = state.at("menu");
+    ASSERT_TRUE(menu.is_object()) << state.dump();
+    EXPECT_EQ(menu.at("coinsText").get<std::string>() + "\n", stored("CoinsController"));
+    EXPECT_EQ(menu.at("bikesOwned"), nlohmann::json({true, true, false, false, false}));
+    EXPECT_EQ(menu.at("bikeNumber"), 0);
+    EXPECT_EQ(state.at("Constant").at("bikeIndex"), 1);
+    EXPECT_EQ(state.at("Constant").at("ControlModeDecider"), 1);
+    const nlohmann::json& levels = menu.at("levels");
+    ASSERT_EQ(levels.size(), 10u) << menu.dump();
+    EXPECT_EQ(levels[0].at("stars").get<int>(), std::stoi(win[1]));
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        SCOPED_TRACE("level index " + std::to_string(i));
+        EXPECT_EQ(levels[i].at("open"), i < 2);
+        if (i > 0) {
+            EXPECT_EQ(levels[i].at("stars"), 0);
+        }
+    }
 }
 
 // The takeover needs no menu: from the development screen's Ride, the autopilot wins level 1, the

@@ -59,6 +59,7 @@ TEST_F(StateDump, HoldsEveryGameWideFieldTheScreensMetersAndTheShownPanels) {
     EXPECT_EQ(d.at("timerText"), "01:05");
     // Shown means active in the hierarchy: Objective0 is switched on itself but sits under a hidden group.
     EXPECT_EQ(d.at("shownPanels"), nlohmann::json({"PausePanel", "FailPanel", "Objective1"}));
+    EXPECT_TRUE(d.at("menu").is_null()) << "no menu in the scene";
 }
 
 TEST_F(StateDump, WithoutAGameplayScreenItsEntriesAreNull) {

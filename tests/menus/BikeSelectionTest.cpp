@@ -227,6 +227,7 @@ TEST_F(BikeSelectionTest, NextOnALockedBikeOpensItsBuyFlowInsteadOfTheLevels) {
         SCOPED_TRACE(c.name);
         relaunch();
         ctx.prefs().deleteAll();
+        ctx.prefs().setInt("GDRPEnable", 1);
         ctx.prefs().setInt("CoinsController", c.coins);
         if (c.owned) ctx.prefs().setInt(BikeSelectionUI::ownershipKey(c.bike), 1);
         loadMenu();

@@ -1,11 +1,15 @@
 #include "ConsentTestScenes.h"
 
 #include "menus/Consent.h"
+#include "platform/services/CurlWebText.h"
 #include "platform/ui/Text.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace consent_test;
 
@@ -297,4 +301,55 @@ TEST_F(ConsentDialog, TheTextIsFetchedAtTheFirstShowingOfEachLaunchOnly) {
     game.ctx->step();
     EXPECT_EQ(game.services.web->asked, std::vector<std::string>{kTextUrl});
     EXPECT_TRUE(buttonsShown());
+}
+
+// The real download against a server on this machine: a text of 10 MB, one not in UTF-8 and one
+// that names "script" each end with the built-in text and the buttons; a failure is the service's
+// one line naming the address and why, and the dialog's own "There was".
+TEST_F(ConsentDialog, BadTextsFromARealServerLeaveTheBuiltInTextAndTheButtons) {
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.answer("/big.txt", {.body = std::string(10 << 20, 'a')});
+    server.answer("/latin1.txt", {.body = "Vos donn\xe9"
+                                          "es"});
+    server.answer("/page.txt", {.body = "<script>track()</script>"});
+    server.answer("/plain.txt", {.body = "We count finished levels."});
+    const struct {
+        const char* path;
+        bool shownAsPolicy;
+        int failureLines;
+    } cases[] = {
+        {"/big.txt", false, 1},
+        {"/latin1.txt", false, 1},
+        {"/page.txt", false, 0},
+        {"/plain.txt", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        game.restart();
+        Consent::firstRunOnly = true;
+        game.ctx->runtime().addSystem<WebText>(std::make_unique<CurlWebText>());
+        std::vector<json> scene = consentScene();
+        scene[0]["components"][1]["privacyTextLink"] = server.url(c.path);
+        LogCapture log;
+        game.load(scene);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!buttonsShown() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            game.ctx->step();
+        }
+        ASSERT_TRUE(buttonsShown()) << "the buttons come once the download ends";
+        EXPECT_EQ(policyShown(), c.shownAsPolicy ? "We count finished levels." : builtInText());
+        int failures = 0;
+        for (const std::string& line : log.lines()) {
+            failures += line.rfind("web text: " + server.url(c.path) + " failed: ", 0) == 0;
+            EXPECT_LE(line.size(), 300u);
+        }
+        EXPECT_EQ(failures, c.failureLines);
+        const std::vector<std::string> lines = adsLines(log);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "There was"), c.failureLines);
+        EXPECT_TRUE(log.errors().empty());
+        ASSERT_TRUE(game.tap("DeclineButton")) << "the dialog still answers";
+        EXPECT_EQ(game.stored("ConsentValue"), 1);
+    }
 }

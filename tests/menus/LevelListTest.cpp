@@ -167,12 +167,13 @@ TEST_F(LevelListTest, PlayShowsTheLevelAdsUnlessRemoveAdsWasBought) {
         SCOPED_TRACE(c.removeAds);
         relaunch();
         ctx.prefs().deleteAll();
+        ctx.prefs().setInt("GDRPEnable", 1);
         ctx.prefs().setInt("RemoveAds", c.removeAds);
         openLevelList();
         levels().LevelSelectionPlayButton();
         Strings calls;
         for (const std::string& call : doubles.ads->calls)
-            if (call != "strip 0") calls.push_back(call);
+            if (call != "start 1" && call != "strip 0") calls.push_back(call);
         EXPECT_EQ(calls, c.calls);
     }
 }

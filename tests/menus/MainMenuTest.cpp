@@ -38,7 +38,7 @@ TEST_F(MainMenuTest, StartUpFollowsTheConfirmedNotice) {
         for (const std::string& call : doubles.ads->calls)
             if (call.rfind("start", 0) == 0) starts.push_back(call);
         EXPECT_EQ(starts, c.adsStart);
-        EXPECT_TRUE(has(doubles.ads->calls, "strip 0"));
+        EXPECT_EQ(has(doubles.ads->calls, "strip 0"), c.gdrp == 1) << "no ad before the notice is answered";
         EXPECT_EQ(doubles.analytics->events, Strings{"design MainMenu"});
 
         ctx.stepSeconds(0.3f);
@@ -141,22 +141,25 @@ TEST_F(MainMenuTest, SoundTurnedOffInTheMenuIsOnAgainAfterALevel) {
 }
 
 // The back key opens the exit dialog on the front page only; the ad before it only without the
-// remove-ads purchase.
+// remove-ads purchase and once the privacy notice was answered.
 TEST_F(MainMenuTest, TheBackKeyOpensTheExitDialogOnTheFrontPageOnly) {
     const struct {
         const char* name;
+        bool confirmed;  // the privacy notice; no ad before it is answered
         int removeAds;
         bool onBikePage;
         bool dialog;
         int interstitials;
     } cases[] = {
-        {"front page", 0, false, true, 1},
-        {"front page, remove-ads bought", 1, false, true, 0},
-        {"bike page", 0, true, false, 0},
+        {"front page", true, 0, false, true, 1},
+        {"front page, remove-ads bought", true, 1, false, true, 0},
+        {"bike page", true, 0, true, false, 0},
+        {"front page under the unanswered notice", false, 0, false, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         relaunch();
+        ctx.prefs().setInt("GDRPEnable", c.confirmed ? 1 : 0);
         ctx.prefs().setInt("RemoveAds", c.removeAds);
         loadMenu();
         if (c.onBikePage) menu().Play();
@@ -176,6 +179,7 @@ TEST_F(MainMenuTest, TheBackKeyOpensTheExitDialogOnTheFrontPageOnly) {
 // The back key does one thing per press: a panel's or page's own back button, or else the exit
 // dialog on the front page.
 TEST_F(MainMenuTest, TheBackKeyClosesWhatIsOpenBeforeItOffersToQuit) {
+    ctx.prefs().setInt("GDRPEnable", 1);
     loadMenu();
     menu().option();
     ctx.step();  // each tap has its frame
@@ -198,6 +202,45 @@ TEST_F(MainMenuTest, TheBackKeyClosesWhatIsOpenBeforeItOffersToQuit) {
     EXPECT_TRUE(shown("MenuBikes"));
     EXPECT_EQ(doubles.ads->count("interstitial 0"), 1);
     EXPECT_FALSE(doubles.application->quitAsked);
+}
+
+// One press, one step back, whether the scene's back key runs before or after the menu and whether
+// it or the menu closes the exit dialog: a panel closes alone, the bike page goes back alone, the
+// front page opens the dialog and the next press closes it, as often as the player likes.
+TEST_F(MainMenuTest, EachBackKeyPressGoesBackOneStepInAnyUpdateOrder) {
+    for (bool after : {false, true})
+        for (bool withExitNo : {true, false}) {
+            SCOPED_TRACE(std::string(after ? "back key after the menu" : "back key before the menu") +
+                         (withExitNo ? ", it has the dialog's No" : ", the menu closes the dialog"));
+            relaunch();
+            backKeyAfterMenu = after;
+            backKeyPressesExitNo = withExitNo;
+            ctx.prefs().setInt("GDRPEnable", 1);
+            loadMenu();
+            const struct {
+                std::string tap;  // before the press: "option", "Play" or none
+                Strings shownAfter, hiddenAfter;
+            } presses[] = {
+                {"option", {"MenuBikes"}, {"OptionPanel", "KeyEscapePopuP"}},
+                {"Play", {"MainMenuPlayButton", "MenuBikes"}, {"BGimage", "KeyEscapePopuP"}},
+                {"", {"KeyEscapePopuP"}, {"MenuBikes"}},
+                {"", {"MenuBikes"}, {"KeyEscapePopuP"}},
+                {"", {"KeyEscapePopuP"}, {"MenuBikes"}},
+                {"", {"MenuBikes"}, {"KeyEscapePopuP"}},
+            };
+            int n = 0;
+            for (const auto& p : presses) {
+                SCOPED_TRACE("press " + std::to_string(++n));
+                if (p.tap == "option") menu().option();
+                if (p.tap == "Play") menu().Play();
+                if (!p.tap.empty()) ctx.step();  // the frame of the tap
+                pressBack();
+                for (const std::string& s : p.shownAfter) EXPECT_TRUE(shown(s)) << s;
+                for (const std::string& s : p.hiddenAfter) EXPECT_FALSE(shown(s)) << s;
+            }
+            EXPECT_EQ(doubles.ads->count("interstitial 0"), 2) << "one for each time the dialog opened";
+            EXPECT_FALSE(doubles.application->quitAsked);
+        }
 }
 
 TEST_F(MainMenuTest, YesOfTheExitDialogQuits) {
@@ -286,6 +329,13 @@ TEST_F(MainMenuTest, WithdrawingConsentTakesEffectNowAndAtTheNextStart) {
     EXPECT_TRUE(has(doubles.ads->calls, "start 0"));
     EXPECT_FALSE(doubles.ads->bigBannerConsent());
     EXPECT_FALSE(Constant::gdrp);
+
+    // A level and the menu again in the same launch raise nothing.
+    loadGameplay();
+    loadMenu();
+    EXPECT_TRUE(shown("GDPRPopup"));
+    EXPECT_EQ(doubles.ads->count("start 1"), 1) << "only the one before the withdrawal";
+    EXPECT_FALSE(doubles.ads->personalised());
 
     relaunch();
     loadMenu();

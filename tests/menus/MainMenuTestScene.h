@@ -142,12 +142,14 @@ protected:
             "KeyEscapePopuP", false, {},
             json::array({clickable(object("ExitYes", true), "menu", "MainMenuUIController", "YesForEscape"),
                          clickable(object("ExitNo", true), "menu", "MainMenuUIController", "NoForEscape")})));
-        // The back key presses the innermost shown back button. It updates before the menu, so a back
-        // button that brings the front page back runs before the menu reads the same key.
-        objects.push_back(object("backKey", true,
-                                 json::array({{{"type", "KeyButtons"},
-                                               {"key", "escape"},
-                                               {"buttons", refs({"ExitNo", "OptionBack", "BackButton"})}}})));
+        // The back key presses the innermost shown back button. By default it updates before the menu,
+        // so a back button that brings the front page back runs before the menu reads the same key.
+        std::vector<std::string> backButtons = {"OptionBack", "BackButton"};
+        if (backKeyPressesExitNo) backButtons.insert(backButtons.begin(), "ExitNo");
+        const json backKey = object(
+            "backKey", true,
+            json::array({{{"type", "KeyButtons"}, {"key", "escape"}, {"buttons", refs(backButtons)}}}));
+        if (!backKeyAfterMenu) objects.push_back(backKey);
         for (const char* id : {"PressedSound", "UnpressedSound", "simpletick", "steertick", "acceltick"})
             objects.push_back(object(id, true));
         for (int i = 0; i < 11; ++i) objects.push_back(object(tick(i), false));
@@ -303,6 +305,7 @@ protected:
         menu["BikesSpecifications"] = refs(cards());
         menu["Tick"] = refs(ticks());
         objects.push_back(object("menu", true, json::array({menu})));
+        if (backKeyAfterMenu) objects.push_back(backKey);
 
         objects.push_back(object("levelUi", true,
                                  {{{"type", "LevelSelectionUIController"},
@@ -374,4 +377,7 @@ protected:
     ServiceDoubles doubles;
     // The scene's own state of the last two stat cards (the menu's start-up leaves them alone).
     bool lastCardsShown = false;
+    // The scene's back key: after the menu's own in update order, and with the exit dialog's No.
+    bool backKeyAfterMenu = false;
+    bool backKeyPressesExitNo = true;
 };

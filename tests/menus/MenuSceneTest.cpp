@@ -2,6 +2,7 @@
 // named as the input scripts expect, every button reaches its handler, the starting states are the
 // ones the components rely on, and every text fits its widget on a 16:9 and a 20:9 screen.
 #include "level/CameraController.h"
+#include "level/StateDump.h"
 #include "menus/BikeSelectionUI.h"
 #include "menus/FirstRunControlMode.h"
 #include "menus/GDRPPopupCallbacks.h"
@@ -15,6 +16,7 @@
 #include "platform/core/HandlerBinding.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/services/HouseAds.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -429,6 +431,129 @@ TEST_F(MenuScene, TheBackKeyClosesTheInnermostPageOrDialog) {
         for (const std::string& n : c.shownAfter) EXPECT_TRUE(shown(n)) << n;
         for (const std::string& n : c.hiddenAfter) EXPECT_FALSE(shown(n)) << n;
     }
+}
+
+// The stored progress as the real menu shows it, read through the state dump the end-to-end runs
+// use: the coin bar, the bikes owned, and the level list with three levels open and stars 3, 0, 1.
+TEST_F(MenuScene, TheMenuShowsTheStoredProgressAndTheDumpReadsIt) {
+    ctx.prefs().setInt("CoinsController", 1234);
+    ctx.prefs().setInt("Bike3", 1);
+    ctx.prefs().setInt("LevelController", 3);
+    for (int i : {0, 1, 2}) ctx.prefs().setInt("Stars" + std::to_string(i), std::vector{3, 0, 1}[i]);
+    loadConfirmed();
+    click("MainMenuPlayButton");
+    click("BikeSelectionNextButton");
+    ASSERT_TRUE(shown("LevelSelectionImage"));
+
+    const Json menu = stateDump(ctx.scene()).at("menu");
+    EXPECT_EQ(menu.at("coinsText"), "1234");
+    EXPECT_EQ(menu.at("bikesOwned"), Json({true, false, true, false, false}));
+    const Json open = {true, true, true, false, false, false, false, false, false, false};
+    const Json stars = {3, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    Json openRead = Json::array(), starsRead = Json::array();
+    for (const Json& level : menu.at("levels")) {
+        openRead.push_back(level.at("open"));
+        starsRead.push_back(level.at("stars"));
+    }
+    EXPECT_EQ(openRead, open);
+    EXPECT_EQ(starsRead, stars);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        EXPECT_EQ(shown("LevelLock" + std::to_string(n)), n > 3);
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_EQ(shown("Level" + std::to_string(n) + "Star" + std::to_string(s)),
+                      stars[static_cast<std::size_t>(n - 1)] == s);
+    }
+}
+
+// Bad stored values, each in a store that is otherwise sound: one log line more than the sound store
+// gives, short, no error, and the player still gets from the front page into a level.
+TEST_F(MenuScene, EachBadStoredValueIsOneShortLineAndTheMenuStillLeadsIntoALevel) {
+    using Value = std::variant<int, std::string>;
+    struct Case {
+        const char* name;
+        std::string key;
+        Value value;
+        std::string said;  // a part of the one extra line; empty: the sound store
+    };
+    const Case cases[] = {
+        {"a sound store", "", 0, ""},
+        {"\"Bike3\" of 7", "Bike3", 7, "\"Bike3\" is 7"},
+        {"\"LevelController\" of 0", "LevelController", 0, "\"LevelController\" is 0"},
+        {"\"LevelController\" of 42", "LevelController", 42, "\"LevelController\" is 42"},
+        {"\"LevelController\" of -1", "LevelController", -1, "\"LevelController\" is -1"},
+        {"\"Stars4\" of 9", "Stars4", 9, "\"Stars4\" is 9"},
+        {"a language nobody knows", "Language", std::string("Klingon"), "\"Klingon\""},
+        {"a language name of a megabyte", "Language", std::string(1 << 20, 'x'), "\"xxxxxxxx"},
+        {"a language name not in UTF-8", "Language",
+         std::string("Fran\xe7"
+                     "ais\xff"),
+         "Fran"},
+    };
+    std::size_t soundLines = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Constant::restoreInitialValues();
+        BikeSelectionUI::bikeNumber = 0;
+        ctx.prefs().deleteAll();
+        ctx.prefs().setInt("LevelController", 5);
+        if (!c.key.empty()) {
+            if (const int* n = std::get_if<int>(&c.value))
+                ctx.prefs().setInt(c.key, *n);
+            else
+                ctx.prefs().setString(c.key, std::get<std::string>(c.value));
+        }
+        LogCapture log;
+        loadConfirmed();
+        click("MainMenuPlayButton");
+        for (int i = 0; i < 2; ++i) click("ForwardArrow");
+        EXPECT_TRUE(shown("BikeLock3")) << "bike index 2 is not owned";
+        for (int i = 0; i < 2; ++i) click("BackwardArrow");
+        click("BikeSelectionNextButton");
+        ASSERT_TRUE(shown("LevelSelectionImage"));
+        click("Level1");
+        ctx.find<LevelSelectionUIController>()->LevelSelectionPlayButton();  // the load waits for a step
+        ASSERT_TRUE(ctx.runtime().pendingScene());
+        EXPECT_EQ(*ctx.runtime().pendingScene(), "SmallCity (Touch) 1");
+
+        EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+        for (const std::string& line : log.lines()) EXPECT_LE(line.size(), 200u) << line.substr(0, 200);
+        if (c.said.empty()) {
+            soundLines = log.lines().size();
+            continue;
+        }
+        EXPECT_EQ(log.lines().size(), soundLines + 1);
+        int saying = 0;
+        for (const std::string& line : log.lines()) saying += line.find(c.said) != std::string::npos;
+        EXPECT_EQ(saying, 1);
+    }
+}
+
+// On a first launch the back key works over the privacy notice too: the exit dialog opens over it,
+// without an ad (none may show before the notice is answered), and the next press closes it.
+TEST_F(MenuScene, TheBackKeyOverTheUnansweredNoticeOpensAndClosesTheExitDialogWithoutAnAd) {
+    auto& ads = static_cast<HouseAds&>(
+        ctx.runtime().addSystem<AdService>(std::make_unique<HouseAds>(ctx.runtime(), HouseAdsOptions{})));
+    LogCapture log;
+    ctx.load("MainMenu");
+    ctx.stepSeconds(0.5f);
+    ASSERT_TRUE(shown("GDPRPopup"));
+    pressBack();
+    EXPECT_TRUE(shown("KeyEscapePopuP"));
+    pressBack();
+    EXPECT_FALSE(shown("KeyEscapePopuP"));
+    EXPECT_TRUE(shown("GDPRPopup"));
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.rfind("ads: ", 0), std::string::npos) << line;
+    EXPECT_FALSE(ads.bannerShown());
+    click("AccetptButton");
+    click("AfterOk");
+    EXPECT_FALSE(shown("GDPRPopup"));
+    EXPECT_EQ(ctx.prefs().getInt("GDRPEnable", 0), 1);
+    EXPECT_TRUE(ads.personalised());
+
+    pressBack();
+    EXPECT_TRUE(shown("KeyEscapePopuP"));
+    EXPECT_TRUE(ads.interstitialShown()) << "once the notice is answered, the exit dialog's ad comes";
 }
 
 struct Screen {

@@ -48,7 +48,7 @@ void emit(Level level, std::string_view line) {
     for (auto& [id, listener] : listeners) listener(level, text);
 }
 
-} // namespace
+}  // namespace
 
 void infoLine(std::string_view line) { emit(Level::Info, line); }
 void errorLine(std::string_view line) { emit(Level::Error, line); }
@@ -89,4 +89,17 @@ int addListener(Listener listener) {
 
 void removeListener(int id) { state().listeners.erase(id); }
 
-} // namespace Log
+std::string printable(std::string_view text, std::size_t maxBytes) {
+    std::string out;
+    for (const char c : text.substr(0, maxBytes)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b >= 0x7F || c == '\\')
+            out += fmt::format("\\x{:02x}", b);
+        else
+            out += c;
+    }
+    if (text.size() > maxBytes) out += "...";
+    return out;
+}
+
+}  // namespace Log

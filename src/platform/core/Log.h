@@ -24,6 +24,10 @@ void error(fmt::format_string<Args...> format, Args&&... args) {
     errorLine(fmt::format(format, std::forward<Args>(args)...));
 }
 
+// Outside text (a stored value, an address) as it may appear in one log line: control, non-ASCII
+// and backslash bytes escaped as \xNN, cut to `maxBytes` of the text with "..." after it.
+std::string printable(std::string_view text, std::size_t maxBytes);
+
 // Adds a file sink; returns false (and says so on the console) when the file cannot be opened.
 bool openFile(const std::string& path);
 void closeFile();
@@ -35,4 +39,4 @@ using Listener = std::function<void(Level, const std::string&)>;
 int addListener(Listener listener);
 void removeListener(int id);
 
-} // namespace Log
+}  // namespace Log

@@ -29,11 +29,17 @@ const std::string* JsonPhraseTable::find(const std::string& language, const std:
 std::string JsonPhraseTable::translate(const std::string& key) const {
     if (const std::string* text = find(current_, key)) return *text;
     const std::string* english = current_ == kEnglish ? nullptr : find(kEnglish, key);
-    if (reported_.emplace(current_, key).second) {
-        if (english)
-            Log::info("phrases: no {} text for \"{}\"; showing the English", current_, key);
+    // A language the file has no block for (any stored name is taken) is one line, not one a key.
+    const bool inFile = book_.count(current_) != 0;
+    if (reported_.emplace(current_, inFile ? key : std::string()).second) {
+        const std::string language = Log::printable(current_, 40);
+        if (!inFile)
+            Log::info("phrases: no {} texts at all; showing {}", language,
+                      current_ == kEnglish ? "the keys" : "the English");
+        else if (english)
+            Log::info("phrases: no {} text for \"{}\"; showing the English", language, key);
         else
-            Log::info("phrases: no {} text for \"{}\"; showing the key", current_, key);
+            Log::info("phrases: no {} text for \"{}\"; showing the key", language, key);
     }
     return english ? *english : key;
 }

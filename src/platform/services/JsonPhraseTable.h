@@ -13,7 +13,8 @@
 // The phrase table read from a phrase file (see PhraseFile.h for its layout). A missing or bad file
 // is reported in one line and the table carries on empty, so every text shows its key (the English
 // wording). A text missing in the current language falls back to English, then to the key, with one
-// line per key and language; a widget is never left blank.
+// line per key and language (one line in all for a language the file has no texts for); a widget is
+// never left blank.
 class JsonPhraseTable : public PhraseTable {
 public:
     static constexpr const char* kEnglish = "English";
@@ -36,5 +37,5 @@ private:
 
     PhraseBook book_;
     std::string current_ = kEnglish;
-    mutable std::set<std::pair<std::string, std::string>> reported_;  // (language, key)
+    mutable std::set<std::pair<std::string, std::string>> reported_;  // (language, key or "" for all)
 };

@@ -1,5 +1,7 @@
 #include "platform/services/WebAddress.h"
 
+#include "platform/core/Log.h"
+
 #include <curl/curl.h>
 #include <fmt/format.h>
 
@@ -56,15 +58,4 @@ std::string webAddressRefusal(std::string_view url) {
     return parserRefusal(url);
 }
 
-std::string printableAddress(std::string_view url) {
-    std::string out;
-    for (const char c : url.substr(0, kPrintableLength)) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b >= 0x7F || c == '\\')
-            out += fmt::format("\\x{:02x}", b);
-        else
-            out += c;
-    }
-    if (url.size() > kPrintableLength) out += "...";
-    return out;
-}
+std::string printableAddress(std::string_view url) { return Log::printable(url, kPrintableLength); }

@@ -58,6 +58,23 @@ TEST(JsonPhraseTable, AcceptsAnyLanguageNameAndTellsOnlyRealChanges) {
     EXPECT_EQ(changes, std::vector<std::string>{"Klingon"});
 }
 
+// The name is any stored text: a language the file does not have is one short printable line.
+TEST(JsonPhraseTable, ALanguageWithoutTextsIsOneShortLineHoweverItIsNamed) {
+    for (const std::string& name :
+         {std::string("Klingon"), std::string(1 << 20, 'x'), std::string("Fr\xe7\nais")}) {
+        JsonPhraseTable table(germanAndEnglish());
+        table.setCurrentLanguage(name);
+        LogCapture log;
+        EXPECT_EQ(table.translate("Next"), "Next");
+        EXPECT_EQ(table.translate("Back"), "Back");
+        EXPECT_EQ(table.translate("Revive"), "Revive");
+        ASSERT_EQ(log.lines().size(), 1u) << "one line for a language without texts, not one a key";
+        EXPECT_LE(log.lines().front().size(), 120u);
+        EXPECT_EQ(log.lines().front().find('\n'), std::string::npos);
+        EXPECT_EQ(table.currentLanguage(), name) << "still the language, as stored";
+    }
+}
+
 TEST(JsonPhraseTable, AnEmptyTextCountsAsMissing) {
     TempDir dir;
     auto table = JsonPhraseTable::fromFile(
