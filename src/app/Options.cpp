@@ -18,6 +18,13 @@ bool parseSeconds(const std::string& text, float& out) {
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out > 0;
 }
 
+bool parseHours(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) &&
+           std::fabs(out) <= Options::kMaxClockOffsetHours;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -55,6 +62,8 @@ std::string usageText() {
            "  --traffic-stats        at exit, print the traffic report (cars spawned, recycled, stuck, ...)\n"
            "  --script FILE          timed input lines, in unscaled seconds since the first load\n"
            "  --dump-state           at exit, print the game state and the shown panels as JSON\n"
+           "  --clock-offset HOURS   shift the game's local date and time by HOURS (may be negative or "
+           "fractional): the daily gift's clock\n"
            "  --drive-demo           a scripted ride; prints its distance, top speed and top gear at exit\n"
            "  --version              print the version and exit\n"
            "  --help                 print this text and exit\n";
@@ -144,6 +153,15 @@ Options parseOptions(int argc, const char* const* argv) {
             o.trafficStats = true;
         } else if (a == "--script") {
             if (auto* v = needValue(i, a)) o.script = *v;
+        } else if (a == "--clock-offset") {
+            double h = 0;
+            if (auto* v = needValue(i, a)) {
+                if (!parseHours(*v, h))
+                    o.error = "--clock-offset needs a number of hours within a century either way, got \"" + *v +
+                              "\"";
+                else
+                    o.clockOffsetHours = h;
+            }
         } else if (a == "--dump-state") {
             o.dumpState = true;
         } else if (a == "--screenshot") {

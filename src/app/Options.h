@@ -40,6 +40,8 @@ struct Options {
                                 // spectator keeps the level running
     std::string script;         // a file of timed input lines played during the run
     bool dumpState = false;     // one JSON object of the game-wide state and the screen on stdout at exit
+    static constexpr double kMaxClockOffsetHours = 24.0 * 366 * 100;  // a century either way
+    double clockOffsetHours = 0;  // shifts the game's local date and time (the daily gift's clock)
     static constexpr const char* kGameplayScene = "SmallCity (Touch) 1";
 
     // `vantrel prefs ...`: the words after "prefs".
