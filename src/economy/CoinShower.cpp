@@ -24,7 +24,7 @@ void CoinShower::onEnable() {
     for (Drop& d : drops_) {
         d.x = (random01() - 0.5f) * width;
         // Staggered above the top edge, so they arrive as a shower and not as a row.
-        d.y = height * (0.5f + 0.1f + random01() * 0.9f);
+        d.y = height * (0.55f + random01() * 0.5f);
         d.speed = fallSpeed * (0.75f + random01() * 0.6f);
         d.sway = 20 + random01() * 40;
         d.spin = 4 + random01() * 6;  // radians per second of the coin's turn about its upright axis

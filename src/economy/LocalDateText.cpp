@@ -76,7 +76,8 @@ std::string spanText(std::int64_t seconds) {
     const std::uint64_t s = negative ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
     const std::uint64_t days = s / 86400;
     const std::string clock = fmt::format("{:02}:{:02}:{:02}", s / 3600 % 24, s / 60 % 60, s % 60);
-    return (negative ? "-" : "") + (days ? fmt::format("{}.", days) : std::string()) + clock;
+    if (days) return fmt::format("{}{}.{}", negative ? "-" : "", days, clock);
+    return fmt::format("{}{}", negative ? "-" : "", clock);
 }
 
 }  // namespace LocalDateText
