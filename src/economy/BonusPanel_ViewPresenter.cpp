@@ -7,6 +7,8 @@
 #include "level/LevelObjects.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/PhraseTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "state/_DataManager.h"
@@ -18,8 +20,23 @@ void BonusPanel_ViewPresenter::describe(Fields& f) {
 }
 
 void BonusPanel_ViewPresenter::start() {
-    for (std::size_t i = 0; i < _bonusButtonList.size(); ++i)
-        if (BonusButton* button = _bonusButtonList[i].get()) button->_bonusId = static_cast<int>(i);
+    const DailyBonusManager* manager = DailyBonusManager::Instance.get();
+    for (std::size_t i = 0; i < _bonusButtonList.size(); ++i) {
+        BonusButton* button = _bonusButtonList[i].get();
+        if (!button) continue;
+        button->_bonusId = static_cast<int>(i);
+        const Button* widget = button->_bonusButton.get();
+        if (manager && i < manager->_dailyBonuses.size() && manager->_dailyBonuses[i]._bonusGiven && widget &&
+            !widget->isInteractable())
+            markCollected(*button);
+    }
+}
+
+void BonusPanel_ViewPresenter::markCollected(BonusButton& button) {
+    Text* text = button._bonusText.get();
+    if (!text) return;
+    const PhraseTable* phrases = runtime().system<PhraseTable>();
+    text->setText(phrases ? phrases->translate("Collected") : "Collected");
 }
 
 void BonusPanel_ViewPresenter::Activate_Bonus_Button(int buttonId) {
@@ -50,6 +67,7 @@ void BonusPanel_ViewPresenter::Avail_Bonus(BonusButton& button) {
     data->Coins(economy::addedCoins(data->Coins(), manager->_dailyBonuses[static_cast<std::size_t>(id)]._coinsReward));
     if (widget) widget->setInteractable(false);
     level::setShown(_coinShowerParticles, true);
+    markCollected(button);
     DailyBonus::pendingTaken(prefs(), id);
 }
 

@@ -14,7 +14,7 @@ public:
     Ref<GameObject> _coinShowerParticles;            // optional
 
     void describe(Fields& f) override;
-    // Gives each button its index in the list.
+    // Gives each button its index in the list, and marks the gifts taken before.
     void start() override;
 
     // Enables the gift's button and clears its text.
@@ -22,4 +22,8 @@ public:
     // A tap on an enabled gift: adds its coins, disables it and lets the coins rain.
     void Avail_Bonus(BonusButton& button);
     void Close_Bonus_Panel();
+
+private:
+    // Writes "Collected" on a spent gift's text, so that it does not read as one still to come.
+    void markCollected(BonusButton& button);
 };

@@ -171,6 +171,8 @@ TEST_F(DailyBonusTest, AnUntappedGiftIsOfferedAgainUntilTapped) {
     EXPECT_EQ(offered(), std::vector<int>{});
     startAfter(25);
     EXPECT_EQ(offered(), std::vector<int>{1});
+    EXPECT_EQ(ctx.object("Gift0Text")->getComponent<Text>()->text, "Collected") << "taken at an earlier start";
+    EXPECT_EQ(ctx.object("Gift2Text")->getComponent<Text>()->text, "Locked");
 }
 
 TEST_F(DailyBonusTest, ATapAddsItsCoinsOnceAndRainsCoins) {
