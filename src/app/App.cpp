@@ -148,6 +148,11 @@ int runApp(const Options& options) {
     DesktopServiceOptions services;
     services.dataDir = dataDir;
     services.headless = options.headless;
+    services.purchaseLedger = options.purchaseLedger;
+    using Answer = DesktopPurchasingOptions::Answer;
+    services.purchaseAnswer = options.purchaseAnswer == "confirm"  ? Answer::Confirm
+                              : options.purchaseAnswer == "cancel" ? Answer::Cancel
+                                                                   : Answer::Ask;
     addDesktopServices(runtime, services);
     // The local date and time the game reads (the daily gift), shifted as the command line asks.
     runtime.addSystem<LocalClock>(std::make_unique<SystemLocalClock>(options.clockOffsetHours));

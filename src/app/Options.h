@@ -42,6 +42,10 @@ struct Options {
     bool dumpState = false;     // one JSON object of the game-wide state and the screen on stdout at exit
     static constexpr double kMaxClockOffsetHours = 24.0 * 366 * 100;  // a century either way
     double clockOffsetHours = 0;  // shifts the game's local date and time (the daily gift's clock)
+    // The purchase ledger (the player's store account); empty: purchases.db in the data folder.
+    std::string purchaseLedger;
+    // Who answers the purchase confirmation: "ask" (the player), "confirm" or "cancel" (scripted runs).
+    std::string purchaseAnswer = "ask";
     static constexpr const char* kGameplayScene = "SmallCity (Touch) 1";
 
     // `vantrel prefs ...`: the words after "prefs".
