@@ -64,15 +64,17 @@ void MainMenuUIController::start() {
 }
 
 void MainMenuUIController::update() {
-    if (!Constant::exit || !frontPageWasShowing_) return;
+    if (!Constant::exit) return;
     const InputSystem* input = runtime().system<InputSystem>();
     if (!input || !input->backPressed()) return;
-    // The key is the front page's only while nothing covers it: a panel hides the menu body, and the
-    // scene's back-key buttons close it. A second press closes the exit dialog.
+    // A second press closes the exit dialog (which hides the front page, so it comes first).
     if (KeyEscapePopuP && KeyEscapePopuP->activeSelf()) {
         NoForEscape();
         return;
     }
+    // The key is the front page's only while nothing covers it: a panel hides the menu body, and the
+    // scene's back-key buttons close it.
+    if (!frontPageWasShowing_) return;
     if (MenuBikes && !MenuBikes->activeSelf()) return;
     if (AdService* ads = adsUnlessRemoved()) ads->showInterstitial(0);
     level::setShown(MenuBikes, false);
