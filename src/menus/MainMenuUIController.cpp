@@ -84,9 +84,10 @@ void MainMenuUIController::update() {
 void MainMenuUIController::lateUpdate() { frontPageWasShowing_ = Constant::exit && frontPageShowing(); }
 
 bool MainMenuUIController::frontPageShowing() const {
-    // A panel or dialog hides the menu body; the exit dialog is the one that need not.
+    // A panel or dialog hides the menu body; the exit dialog and the daily gift's panel (opened by
+    // the gift, over the front page) are the ones that need not.
     return (!MenuBikes || MenuBikes->activeInHierarchy()) &&
-           !(KeyEscapePopuP && KeyEscapePopuP->activeSelf());
+           !(KeyEscapePopuP && KeyEscapePopuP->activeSelf()) && !(BonusPanel && BonusPanel->activeInHierarchy());
 }
 
 void MainMenuUIController::wait() { level::setShown(Bikes, prefs().getInt("GDRPEnable", 0) == 1); }

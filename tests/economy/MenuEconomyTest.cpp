@@ -9,6 +9,7 @@
 #include "economy/Store_Item.h"
 #include "menus/FirstRunControlMode.h"
 #include "platform/core/HandlerBinding.h"
+#include "platform/input/InputSystem.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -114,6 +115,21 @@ TEST_F(MenuEconomyTest, TheBonusPanelOffersTheDaysGiftAndRainsCoins) {
     EXPECT_FALSE(shown("CoinShower"));
     click("BonusClose");
     EXPECT_FALSE(shown("BonusPanel"));
+    EXPECT_TRUE(shown("MenuBikes"));
+}
+
+// The panel opens over the front page without hiding it; the back key still only closes the panel.
+TEST_F(MenuEconomyTest, TheBackKeyClosesTheBonusPanelAlone) {
+    ctx.prefs().setString("GAME_LAST_OPENED", "2026-12-22T09:05:00");
+    loadMenu();
+    ASSERT_TRUE(shown("BonusPanel"));
+    InputSystem& input = *ctx.runtime().system<InputSystem>();
+    input.scriptKey(KeyCode::Escape, true);
+    ctx.step();
+    input.scriptKey(KeyCode::Escape, false);
+    ctx.step();
+    EXPECT_FALSE(shown("BonusPanel"));
+    EXPECT_FALSE(shown("KeyEscapePopuP"));
     EXPECT_TRUE(shown("MenuBikes"));
 }
 
