@@ -163,8 +163,8 @@ Options parseOptions(int argc, const char* const* argv) {
             double h = 0;
             if (auto* v = needValue(i, a)) {
                 if (!parseHours(*v, h))
-                    o.error = "--clock-offset needs a number of hours within a century either way, got \"" + *v +
-                              "\"";
+                    o.error = "--clock-offset needs a number of hours within a century either way, got \"" +
+                              *v + "\"";
                 else
                     o.clockOffsetHours = h;
             }

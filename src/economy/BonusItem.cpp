@@ -8,9 +8,7 @@ void BonusItem::describe(Fields& f) {
         "_bonusGiven", _bonusGiven);
 }
 
-void BonusItem::Set_Data(_DataManager* data) {
-    _bonusGiven = data && data->IS_BONUS_SHOWN(id);
-}
+void BonusItem::Set_Data(_DataManager* data) { _bonusGiven = data && data->IS_BONUS_SHOWN(id); }
 
 void BonusItem::Save_Item(_DataManager* data) {
     if (data) data->SET_BONUS_SHOWN(id);

@@ -16,11 +16,11 @@ inline const std::vector<std::string>& enumNames(eDay) {
 
 // One entry of the daily-gift series.
 struct BonusItem {
-    int id = 0;               // index in the manager's list; assigned at start-up
-    bool _useBonus = false;   // takes part in the series
+    int id = 0;              // index in the manager's list; assigned at start-up
+    bool _useBonus = false;  // takes part in the series
     eDay _dayForBonus = eDay::Day_1;
-    int _coinsReward = 0;     // coins granted by its button's tap
-    bool _bonusGiven = false; // mirrors the stored "BONUS_<id>"
+    int _coinsReward = 0;      // coins granted by its button's tap
+    bool _bonusGiven = false;  // mirrors the stored "BONUS_<id>"
 
     void describe(Fields& f);
     // Reads `_bonusGiven` from the store through `data` (false without one).

@@ -64,7 +64,8 @@ void BonusPanel_ViewPresenter::Avail_Bonus(BonusButton& button) {
         Log::info("BonusPanel_ViewPresenter: no _DataManager in the scene; gift {} keeps waiting", id);
         return;
     }
-    data->Coins(economy::addedCoins(data->Coins(), manager->_dailyBonuses[static_cast<std::size_t>(id)]._coinsReward));
+    data->Coins(economy::addedCoins(data->Coins(),
+                                    manager->_dailyBonuses[static_cast<std::size_t>(id)]._coinsReward));
     if (widget) widget->setInteractable(false);
     level::setShown(_coinShowerParticles, true);
     markCollected(button);

@@ -13,11 +13,11 @@ class RectTransform;
 class CoinShower : public Behaviour {
 public:
     std::vector<Ref<RectTransform>> coins;
-    float duration = 2.4f;    // seconds until the object hides itself
-    float fallSpeed = 620;    // reference units per second
-    float width = 1800;       // reference units across which the coins start
-    float height = 1080;      // reference units the coins fall through
-    std::uint32_t seed = 7;   // the same shower every time
+    float duration = 2.4f;   // seconds until the object hides itself
+    float fallSpeed = 620;   // reference units per second
+    float width = 1800;      // reference units across which the coins start
+    float height = 1080;     // reference units the coins fall through
+    std::uint32_t seed = 7;  // the same shower every time
 
     void describe(Fields& f) override;
     void onEnable() override;

@@ -17,8 +17,8 @@ constexpr std::size_t kShownChars = 40;  // of a bad stored text, in a log line
 }  // namespace
 
 void DailyBonus::describe(Fields& f) {
-    f("unlockIndex", unlockIndex)("unlockDelay", unlockDelay)("BonusPanel", BonusPanel)(
-        "_bonusPanelObject", _bonusPanelObject);
+    f("unlockIndex", unlockIndex)("unlockDelay", unlockDelay)("BonusPanel", BonusPanel)("_bonusPanelObject",
+                                                                                        _bonusPanelObject);
     f.handler("InitializeDailyLoginBonus", &DailyBonus::InitializeDailyLoginBonus)
         .handler("Fetch_Bonus", &DailyBonus::Fetch_Bonus)
         .handler("saveCurrentTime", &DailyBonus::saveCurrentTime)

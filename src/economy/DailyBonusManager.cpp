@@ -5,7 +5,9 @@
 #include "platform/core/Scene.h"
 #include "state/_DataManager.h"
 
-void DailyBonusManager::describe(Fields& f) { f("_useDailyBonus", _useDailyBonus)("_dailyBonuses", _dailyBonuses); }
+void DailyBonusManager::describe(Fields& f) {
+    f("_useDailyBonus", _useDailyBonus)("_dailyBonuses", _dailyBonuses);
+}
 
 void DailyBonusManager::awake() {
     Log::info("Awake of DailyBonusManager called");

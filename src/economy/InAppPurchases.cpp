@@ -31,7 +31,8 @@ struct Grant {
 }  // namespace
 
 void InAppItem::describe(Fields& f) {
-    f("IAP_Title", IAP_Title)("Type", Type)("IAP_ID", IAP_ID)("IAP_Price", IAP_Price)("Rewarded_Coins", Rewarded_Coins);
+    f("IAP_Title", IAP_Title)("Type", Type)("IAP_ID", IAP_ID)("IAP_Price", IAP_Price)("Rewarded_Coins",
+                                                                                      Rewarded_Coins);
 }
 
 void InAppPurchases::describe(Fields& f) {
@@ -52,7 +53,8 @@ void InAppPurchases::start() {
     if (!store.hasKey(kRemoveAdsKey)) store.setInt(kRemoveAdsKey, 0);
     if (m_StoreController) {
         // Initialised on an earlier visit: only the callbacks come here now.
-        if (Purchasing* service = runtime().system<Purchasing>()) service->setListener(Ref<StoreListener>(refTo(this)));
+        if (Purchasing* service = runtime().system<Purchasing>())
+            service->setListener(Ref<StoreListener>(refTo(this)));
         return;
     }
     InitializePurchasing();
@@ -107,7 +109,9 @@ void InAppPurchases::BuyProductID(const std::string& productId) {
     }
     Product* product = m_StoreController->products().withID(productId);
     if (!product || !product->availableToPurchase) {
-        Log::info("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
+        Log::info(
+            "BuyProductID: FAIL. Not purchasing product, either is not found or is not available for "
+            "purchase");
         return;
     }
     Log::info("Purchasing product asychronously: '{}'", product->definition.id);
@@ -127,8 +131,9 @@ void InAppPurchases::RestorePurchases() {
     }
     Log::info("RestorePurchases started ...");
     m_StoreExtensionProvider->appleExtensions().restoreTransactions([](bool result) {
-        Log::info("RestorePurchases continuing: {}. If no further messages, no purchases available to restore.",
-                  result ? "True" : "False");
+        Log::info(
+            "RestorePurchases continuing: {}. If no further messages, no purchases available to restore.",
+            result ? "True" : "False");
     });
 }
 
@@ -180,6 +185,6 @@ void InAppPurchases::grant(const std::string& iapId) {
 }
 
 void InAppPurchases::OnPurchaseFailed(Product& product, PurchaseFailureReason reason) {
-    Log::info("OnPurchaseFailed: FAIL. Product: '{}', PurchaseFailureReason: {}", product.definition.storeSpecificId,
-              reasonName(reason));
+    Log::info("OnPurchaseFailed: FAIL. Product: '{}', PurchaseFailureReason: {}",
+              product.definition.storeSpecificId, reasonName(reason));
 }

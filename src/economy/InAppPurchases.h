@@ -15,9 +15,9 @@ struct InAppItem {
 
     std::string IAP_Title;  // written to the log on purchase
     IAP_Type Type = IAP_Type::Consumable;
-    std::string IAP_ID;     // the store's product identifier
-    float IAP_Price = 0;    // for display only
-    int Rewarded_Coins = 0; // for display only: the grant table decides what a pack gives
+    std::string IAP_ID;      // the store's product identifier
+    float IAP_Price = 0;     // for display only
+    int Rewarded_Coins = 0;  // for display only: the grant table decides what a pack gives
 
     void describe(Fields& f);
 };
@@ -35,7 +35,8 @@ public:
     static inline const std::string SKU_PURCHASE_CONSUMABLE_COINS_500 = "com.rozuzoriru.vantrel.500coins";
     static inline const std::string SKU_PURCHASE_CONSUMABLE_COINS_1500 = "com.rozuzoriru.vantrel.1500coins";
     static inline const std::string SKU_PURCHASE_CONSUMABLE_COINS_2500 = "com.rozuzoriru.vantrel.2500coins";
-    static inline const std::string SKU_PURCHASE_NONCONSUMABLE_COINS_REMOVEADS = "com.rozuzoriru.vantrel.removeads";
+    static inline const std::string SKU_PURCHASE_NONCONSUMABLE_COINS_REMOVEADS =
+        "com.rozuzoriru.vantrel.removeads";
 
     static inline Ref<InAppPurchases> instance;
     // The service's handles, set when initialisation succeeds; they stay for the launch (the runtime's

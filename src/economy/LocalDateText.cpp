@@ -63,7 +63,8 @@ std::optional<LocalDateTime> parseDefault(const std::string& s) {
 }  // namespace
 
 std::string format(const LocalDateTime& t) {
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute,
+                       t.second);
 }
 
 std::optional<LocalDateTime> parse(const std::string& text) {
@@ -73,7 +74,8 @@ std::optional<LocalDateTime> parse(const std::string& text) {
 
 std::string spanText(std::int64_t seconds) {
     const bool negative = seconds < 0;
-    const std::uint64_t s = negative ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+    const std::uint64_t s =
+        negative ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
     const std::uint64_t days = s / 86400;
     const std::string clock = fmt::format("{:02}:{:02}:{:02}", s / 3600 % 24, s / 60 % 60, s % 60);
     if (days) return fmt::format("{}{}.{}", negative ? "-" : "", days, clock);

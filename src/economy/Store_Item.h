@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
-enum class StoreItemType { Health_Booster = 0, Speed_Booster = 1, EnemyDamage_Booster = 2, Shield = 3, Freez_Timer = 4 };
+enum class StoreItemType {
+    Health_Booster = 0,
+    Speed_Booster = 1,
+    EnemyDamage_Booster = 2,
+    Shield = 3,
+    Freez_Timer = 4
+};
 
 inline const std::vector<std::string>& enumNames(StoreItemType) {
-    static const std::vector<std::string> names{"Health_Booster", "Speed_Booster", "EnemyDamage_Booster", "Shield",
-                                                "Freez_Timer"};
+    static const std::vector<std::string> names{"Health_Booster", "Speed_Booster", "EnemyDamage_Booster",
+                                                "Shield", "Freez_Timer"};
     return names;
 }
 

@@ -60,7 +60,8 @@ void Store_Item::Buy() {
     Store_ViewPresenter* store = gameObject().getComponentInParent<Store_ViewPresenter>();
     if (!store) store = scene().findObjectOfType<Store_ViewPresenter>(true);
     if (!store) {
-        Log::info("Store_Item '{}': no Store_ViewPresenter in the scene; the tap does nothing", gameObject().name());
+        Log::info("Store_Item '{}': no Store_ViewPresenter in the scene; the tap does nothing",
+                  gameObject().name());
         return;
     }
     store->BuyBooster(*this);

@@ -87,7 +87,8 @@ bool MainMenuUIController::frontPageShowing() const {
     // A panel or dialog hides the menu body; the exit dialog and the daily gift's panel (opened by
     // the gift, over the front page) are the ones that need not.
     return (!MenuBikes || MenuBikes->activeInHierarchy()) &&
-           !(KeyEscapePopuP && KeyEscapePopuP->activeSelf()) && !(BonusPanel && BonusPanel->activeInHierarchy());
+           !(KeyEscapePopuP && KeyEscapePopuP->activeSelf()) &&
+           !(BonusPanel && BonusPanel->activeInHierarchy());
 }
 
 void MainMenuUIController::wait() { level::setShown(Bikes, prefs().getInt("GDRPEnable", 0) == 1); }

@@ -28,8 +28,9 @@ TEST(ClockOffsetOption, TakesHoursEitherWay) {
 TEST(ClockOffsetOption, RefusesWhatIsNoNumberOfHours) {
     for (const char* value : {"tomorrow", "25h", "nan", "inf", "1e9", "-900000", " 3"}) {
         const Options o = parse({"--clock-offset", value});
-        EXPECT_EQ(o.error, std::string("--clock-offset needs a number of hours within a century either way, got \"") +
-                               value + "\"")
+        EXPECT_EQ(o.error,
+                  std::string("--clock-offset needs a number of hours within a century either way, got \"") +
+                      value + "\"")
             << value;
     }
     EXPECT_EQ(parse({"--clock-offset"}).error, "--clock-offset needs a value");

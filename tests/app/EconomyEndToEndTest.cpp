@@ -17,7 +17,8 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(data.path.empty());
         // The privacy notice and the first-run choice are done.
-        for (const char* key : {"GDRPEnable", "ControlModeChoice"}) ASSERT_EQ(run(fmt::format("prefs set-int {} 1", key)).exitCode, 0);
+        for (const char* key : {"GDRPEnable", "ControlModeChoice"})
+            ASSERT_EQ(run(fmt::format("prefs set-int {} 1", key)).exitCode, 0);
     }
     CommandResult run(const std::string& arguments) {
         return runCommand(vantrel(fmt::format("{} --data-dir '{}'", arguments, data.path.string())));
@@ -26,7 +27,8 @@ protected:
     CommandResult menu(const std::string& name, const std::string& lines, const std::string& options = "") {
         const fs::path script = data.path / (name + ".txt");
         std::ofstream(script) << lines;
-        return run(fmt::format("--headless --scene MainMenu --frames 600 --script '{}' {}", script.string(), options));
+        return run(fmt::format("--headless --scene MainMenu --frames 600 --script '{}' {}", script.string(),
+                               options));
     }
     std::string stored(const std::string& key) {
         const CommandResult get = run("prefs get " + key);
@@ -41,7 +43,8 @@ TEST_F(EconomyEndToEnd, ACoinPackBoughtFromTheStoreIsGrantedOnce) {
     const char* buy = "0.3 wait Store 10\n0.4 click Store\n1.0 click BuyPack2\n2 quit\n";
     const CommandResult first = menu("buy", buy, "--purchase-answer confirm");
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    EXPECT_NE(first.output.find("*** Purchased + + + + + +  + : 1500 Coins"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("*** Purchased + + + + + +  + : 1500 Coins"), std::string::npos)
+        << first.output;
     EXPECT_EQ(stored("CoinsController"), "2500\n");
 
     const CommandResult again = menu("look", "0.3 wait Store 10\n1 quit\n");
@@ -50,7 +53,8 @@ TEST_F(EconomyEndToEnd, ACoinPackBoughtFromTheStoreIsGrantedOnce) {
 
     const CommandResult cancelled = menu("cancel", buy, "--purchase-answer cancel");
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.output;
-    EXPECT_NE(cancelled.output.find("PurchaseFailureReason: UserCancelled"), std::string::npos) << cancelled.output;
+    EXPECT_NE(cancelled.output.find("PurchaseFailureReason: UserCancelled"), std::string::npos)
+        << cancelled.output;
     EXPECT_EQ(stored("CoinsController"), "2500\n");
 }
 
@@ -66,7 +70,8 @@ TEST_F(EconomyEndToEnd, TheClockOffsetBringsTheDaysGift) {
     const CommandResult early = menu("early", "0.3 wait Store 10\n0.5 quit\n", "--clock-offset 25");
     EXPECT_NE(early.output.find("Days0"), std::string::npos) << early.output;
 
-    const CommandResult due = menu("due", "0.3 wait Bonus1 10\n0.5 click Bonus1\n1 quit\n", "--clock-offset 49");
+    const CommandResult due =
+        menu("due", "0.3 wait Bonus1 10\n0.5 click Bonus1\n1 quit\n", "--clock-offset 49");
     ASSERT_EQ(due.exitCode, 0) << due.output;
     EXPECT_EQ(stored("CoinsController"), "1100\n");
     EXPECT_EQ(stored("BONUS_0"), "1\n");

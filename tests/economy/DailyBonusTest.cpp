@@ -41,12 +41,13 @@ protected:
                                           {"_bonusButtonList", list},
                                           {"_coinShowerParticles", "#Shower"}}}),
                             buttons, false);
-        json manager = object("Bonus", json::array({{{"type", "DailyBonusManager"},
-                                                      {"_useDailyBonus", true},
-                                                      {"_dailyBonuses", entries}},
-                                                     {{"type", "DailyBonus"},
-                                                      {"BonusPanel", "#BonusPanel"},
-                                                      {"_bonusPanelObject", "#BonusPanel"}}}));
+        json manager =
+            object("Bonus",
+                   json::array(
+                       {{{"type", "DailyBonusManager"}, {"_useDailyBonus", true}, {"_dailyBonuses", entries}},
+                        {{"type", "DailyBonus"},
+                         {"BonusPanel", "#BonusPanel"},
+                         {"_bonusPanelObject", "#BonusPanel"}}}));
         ctx.loadJson(json{{"objects", json::array({manager, panel, shower, gameState(withDataManager)})}});
         ctx.step();
     }
@@ -95,16 +96,13 @@ TEST_F(DailyBonusTest, AGiftNeedsAWholeDaySinceTheLastStart) {
         std::vector<int> offered;
         int coinsAfterTap;
     } starts[] = {
-        {23, {}, 1000},     // not a day yet, and the next day counts from here
-        {23, {}, 1000},     // 46 h since the first start, but 23 h since the last
-        {25, {0}, 1100},
-        {24, {1}, 1250},    // exactly a day
-        {1, {}, 1250},
-        {-48, {}, 1250},    // the clock set back two days
-        {30, {2}, 1450},    // a day after the set-back time
-        {72, {3}, 1750},    // three days: still one gift
-        {24, {4}, 2250},
-        {24, {}, 2250},     // the series is over
+        {23, {}, 1000},                    // not a day yet, and the next day counts from here
+        {23, {}, 1000},                    // 46 h since the first start, but 23 h since the last
+        {25, {0}, 1100}, {24, {1}, 1250},  // exactly a day
+        {1, {}, 1250},   {-48, {}, 1250},  // the clock set back two days
+        {30, {2}, 1450},                   // a day after the set-back time
+        {72, {3}, 1750},                   // three days: still one gift
+        {24, {4}, 2250}, {24, {}, 2250},   // the series is over
     };
     int given = 0;
     for (const auto& s : starts) {
@@ -125,7 +123,8 @@ TEST_F(DailyBonusTest, AGiftNeedsAWholeDaySinceTheLastStart) {
             EXPECT_TRUE(logged(log, s.hours < 24 ? "No time to give bonus right now" : "Days1"));
         }
     }
-    EXPECT_FALSE(ctx.find<DailyBonusManager>()->_useDailyBonus) << "switched off for the scene after the last";
+    EXPECT_FALSE(ctx.find<DailyBonusManager>()->_useDailyBonus)
+        << "switched off for the scene after the last";
 }
 
 TEST_F(DailyBonusTest, EntriesSwitchedOffAreNeverGiven) {
@@ -171,7 +170,8 @@ TEST_F(DailyBonusTest, AnUntappedGiftIsOfferedAgainUntilTapped) {
     EXPECT_EQ(offered(), std::vector<int>{});
     startAfter(25);
     EXPECT_EQ(offered(), std::vector<int>{1});
-    EXPECT_EQ(ctx.object("Gift0Text")->getComponent<Text>()->text, "Collected") << "taken at an earlier start";
+    EXPECT_EQ(ctx.object("Gift0Text")->getComponent<Text>()->text, "Collected")
+        << "taken at an earlier start";
     EXPECT_EQ(ctx.object("Gift2Text")->getComponent<Text>()->text, "Locked");
 }
 
@@ -199,31 +199,49 @@ TEST_F(DailyBonusTest, TheOfferedGiftLosesItsTextAndTheOthersKeepTheirs) {
     EXPECT_TRUE(logged(log, "Activate Bonus called"));
     EXPECT_EQ(ctx.object("Gift0Text")->getComponent<Text>()->text, "");
     EXPECT_EQ(ctx.object("Gift1Text")->getComponent<Text>()->text, "Locked");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(ctx.object("Gift" + std::to_string(i))->getComponent<BonusButton>()->_bonusId, i);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ctx.object("Gift" + std::to_string(i))->getComponent<BonusButton>()->_bonusId, i);
 }
 
 // What the store may hold under the daily gift's keys, from older versions or edits.
 TEST_F(DailyBonusTest, StoredValuesOfEveryForm) {
     const struct {
         const char* name;
-        const char* lastOpened;   // null: absent
-        int unlockIndex;          // stored "UNLOCK_ITEM_INDEX"
-        int pending;              // stored "PENDING_BONUS"; -100: absent
-        std::vector<int> offered; // at 2026-12-25 10:05:00
-        const char* line;         // logged once
+        const char* lastOpened;    // null: absent
+        int unlockIndex;           // stored "UNLOCK_ITEM_INDEX"
+        int pending;               // stored "PENDING_BONUS"; -100: absent
+        std::vector<int> offered;  // at 2026-12-25 10:05:00
+        const char* line;          // logged once
     } cases[] = {
         {"the ISO form", "2026-12-24T09:05:00", 0, -100, {0}, "Days1"},
         {"the older default form", "12/24/2026 9:05:00 AM", 0, -100, {0}, "Days1"},
         {"the older form after noon", "12/24/2026 11:05:01 PM", 0, -100, {}, "Days0"},
         {"a 24-hour older form", "12/24/2026 10:05:00", 0, -100, {0}, "Days1"},
-        {"a word", "yesterday", 0, -100, {},
+        {"a word",
+         "yesterday",
+         0,
+         -100,
+         {},
          "DailyBonus: \"GAME_LAST_OPENED\" holds \"yesterday\", which is no date and time; counted as now"},
-        {"a date that does not exist", "2026-02-30T10:00:00", 0, -100, {},
-         "DailyBonus: \"GAME_LAST_OPENED\" holds \"2026-02-30T10:00:00\", which is no date and time; counted as now"},
+        {"a date that does not exist",
+         "2026-02-30T10:00:00",
+         0,
+         -100,
+         {},
+         "DailyBonus: \"GAME_LAST_OPENED\" holds \"2026-02-30T10:00:00\", which is no date and time; counted "
+         "as now"},
         {"a negative progress index", "2026-12-24T09:05:00", -5, -100, {0}, "Days1"},
-        {"a pending id outside the series", "2026-12-24T09:05:00", 0, 9, {0},
+        {"a pending id outside the series",
+         "2026-12-24T09:05:00",
+         0,
+         9,
+         {0},
          "DailyBonus: \"PENDING_BONUS\" holds 9, which is no entry of the series; dropped"},
-        {"a negative pending id", "2026-12-25T10:00:00", 0, -5, {},
+        {"a negative pending id",
+         "2026-12-25T10:00:00",
+         0,
+         -5,
+         {},
          "DailyBonus: \"PENDING_BONUS\" holds -5, which is no entry of the series; dropped"},
     };
     for (const auto& c : cases) {
@@ -272,10 +290,11 @@ TEST(LocalDateText, FormatsAndReadsBack) {
     EXPECT_EQ(LocalDateText::parse("12/31/2026 12:00:00 AM"), (LocalDateTime{2026, 12, 31, 0, 0, 0}));
     EXPECT_EQ(LocalDateText::parse("12/31/2026 12:30:00 PM"), (LocalDateTime{2026, 12, 31, 12, 30, 0}));
     EXPECT_EQ(LocalDateText::parse("2/29/2028 1:00:00 PM"), (LocalDateTime{2028, 2, 29, 13, 0, 0}));
-    for (const char* bad : {"", "yesterday", "2026-13-01T00:00:00", "2027-02-29T00:00:00", "2026-03-09T24:00:00",
-                            "2026-03-09T07:04", "2026-03-09T07:04:05Z", "13/9/2026 7:04:05", "3/9/2026 0:04:05 AM",
-                            "3/9/2026 13:04:05 PM", "3/9/2026 7:04:05 am", "3/9/26 7:04:05", "9.3.2026 07:04:05",
-                            "2026-03-09T07:04:05 "})
+    for (const char* bad :
+         {"", "yesterday", "2026-13-01T00:00:00", "2027-02-29T00:00:00", "2026-03-09T24:00:00",
+          "2026-03-09T07:04", "2026-03-09T07:04:05Z", "13/9/2026 7:04:05", "3/9/2026 0:04:05 AM",
+          "3/9/2026 13:04:05 PM", "3/9/2026 7:04:05 am", "3/9/26 7:04:05", "9.3.2026 07:04:05",
+          "2026-03-09T07:04:05 "})
         EXPECT_FALSE(LocalDateText::parse(bad)) << bad;
 }
 
@@ -283,16 +302,22 @@ TEST(LocalDateText, SpansAsDaysAndClockTime) {
     const struct {
         std::int64_t seconds;
         const char* text;
-    } cases[] = {{0, "00:00:00"},          {82800, "23:00:00"},          {90000, "1.01:00:00"},
-                 {-172800, "-2.00:00:00"}, {3 * 86400 + 61, "3.00:01:01"}, {-1, "-00:00:01"}};
+    } cases[] = {{0, "00:00:00"},
+                 {82800, "23:00:00"},
+                 {90000, "1.01:00:00"},
+                 {-172800, "-2.00:00:00"},
+                 {3 * 86400 + 61, "3.00:01:01"},
+                 {-1, "-00:00:01"}};
     for (const auto& c : cases) EXPECT_EQ(LocalDateText::spanText(c.seconds), c.text) << c.seconds;
 }
 
 TEST(LocalDateTime, WallSecondsRoundTripAcrossMonthsAndLeapYears) {
-    for (const LocalDateTime t : {LocalDateTime{1970, 1, 1, 0, 0, 0}, LocalDateTime{2024, 2, 29, 23, 59, 59},
-                                  LocalDateTime{2026, 12, 31, 12, 0, 0}, LocalDateTime{1969, 12, 31, 23, 0, 0}})
+    for (const LocalDateTime t :
+         {LocalDateTime{1970, 1, 1, 0, 0, 0}, LocalDateTime{2024, 2, 29, 23, 59, 59},
+          LocalDateTime{2026, 12, 31, 12, 0, 0}, LocalDateTime{1969, 12, 31, 23, 0, 0}})
         EXPECT_EQ(LocalDateTime::fromWallSeconds(t.wallSeconds()), t);
-    EXPECT_EQ((LocalDateTime{2026, 3, 1, 0, 0, 0}).wallSeconds() - (LocalDateTime{2026, 2, 28, 0, 0, 0}).wallSeconds(),
+    EXPECT_EQ((LocalDateTime{2026, 3, 1, 0, 0, 0}).wallSeconds() -
+                  (LocalDateTime{2026, 2, 28, 0, 0, 0}).wallSeconds(),
               86400);
     EXPECT_FALSE((LocalDateTime{2026, 2, 29, 0, 0, 0}).valid());
     EXPECT_TRUE((LocalDateTime{2028, 2, 29, 0, 0, 0}).valid());

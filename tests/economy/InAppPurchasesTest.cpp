@@ -18,14 +18,15 @@ protected:
         auto item = [](const char* title, const char* type, const std::string& id) {
             return json{{"IAP_Title", title}, {"Type", type}, {"IAP_ID", id}, {"IAP_Price", 0.99}};
         };
-        json shop = object("Shop", json::array({{{"type", "InAppPurchases"},
-                                                 {"In_App_items", json::array({
-                                                                      item("500 Coins", "Consumable", k500),
-                                                                      item("1500 Coins", "Consumable", k1500),
-                                                                      item("2500 Coins", "Consumable", k2500),
-                                                                      item("No Ads", "Non_Consumable", kRemoveAds),
-                                                                      item("Sticker", "Subscription", kSticker),
-                                                                  })}}}));
+        json shop =
+            object("Shop", json::array({{{"type", "InAppPurchases"},
+                                         {"In_App_items", json::array({
+                                                              item("500 Coins", "Consumable", k500),
+                                                              item("1500 Coins", "Consumable", k1500),
+                                                              item("2500 Coins", "Consumable", k2500),
+                                                              item("No Ads", "Non_Consumable", kRemoveAds),
+                                                              item("Sticker", "Subscription", kSticker),
+                                                          })}}}));
         ctx.loadJson(json{{"objects", json::array({gameState(), shop})}});
         ctx.step();
     }
@@ -35,7 +36,8 @@ protected:
         doubles.purchasing->succeedInitialization();
     }
     int count(const std::string& call) const {
-        return static_cast<int>(std::count(doubles.purchasing->calls.begin(), doubles.purchasing->calls.end(), call));
+        return static_cast<int>(
+            std::count(doubles.purchasing->calls.begin(), doubles.purchasing->calls.end(), call));
     }
 };
 
@@ -89,9 +91,10 @@ TEST_F(PurchasesTest, BuyingLogsEachOutcome) {
         {"the extra entry", true, 4, true, "Purchasing product asychronously: '" + kSticker + "'",
          "purchase " + kSticker},
         {"not available", true, 2, false,
-         "BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase", ""},
-        {"no such button", true, 7, true, "InAppPurchases: no catalogue entry 7 (the catalogue holds 5); nothing is bought",
+         "BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase",
          ""},
+        {"no such button", true, 7, true,
+         "InAppPurchases: no catalogue entry 7 (the catalogue holds 5); nothing is bought", ""},
         {"a negative button", true, -1, true,
          "InAppPurchases: no catalogue entry -1 (the catalogue holds 5); nothing is bought", ""},
     };
@@ -123,9 +126,17 @@ TEST_F(PurchasesTest, ACompletedPurchaseGrantsByTheTable) {
         {k500, 1000, 1500, 0, {"*** Purchased + + + + + +  + : 500 Coins", "***  + + + + + +  + : " + k500}},
         {k1500, 1000, 2500, 0, {"*** Purchased + + + + + +  + : 1500 Coins"}},
         {k2500, 0, 2500, 0, {"*** Purchased + + + + + +  + : 2500 Coins"}},
-        {kRemoveAds, 1000, 1000, 1, {"*** Purchased + + + + + +  + : No Ads", "***  + + + + + +  + : " + kRemoveAds}},
+        {kRemoveAds,
+         1000,
+         1000,
+         1,
+         {"*** Purchased + + + + + +  + : No Ads", "***  + + + + + +  + : " + kRemoveAds}},
         {kSticker, 1000, 1000, 0, {"*** Purchased + + + + + +  + : Sticker"}},
-        {"com.example.unknown", 1000, 1000, 0, {"Purchase: FAIL. Unrecognized product: 'com.example.unknown'"}},
+        {"com.example.unknown",
+         1000,
+         1000,
+         0,
+         {"Purchase: FAIL. Unrecognized product: 'com.example.unknown'"}},
         // The balance stops at the store's limit instead of wrapping round to a debt.
         {k2500, 2147483000, 2147483647, 0, {}},
     };
@@ -169,7 +180,8 @@ TEST_F(PurchasesTest, FailuresAreLoggedAndChangeNothing) {
     relaunch();
     initialised();
     doubles.purchasing->failPurchase(k1500, PurchaseFailureReason::UserCancelled);
-    EXPECT_TRUE(logged(log, "OnPurchaseFailed: FAIL. Product: '" + k1500 + "', PurchaseFailureReason: UserCancelled"));
+    EXPECT_TRUE(logged(
+        log, "OnPurchaseFailed: FAIL. Product: '" + k1500 + "', PurchaseFailureReason: UserCancelled"));
     EXPECT_EQ(coins(), 1000);
 }
 
@@ -190,9 +202,15 @@ TEST_F(PurchasesTest, RestoreOnlyOnApplePlatforms) {
         std::vector<std::string> lines;
         bool asks;
     } cases[] = {
-        {"Android", true, {"RestorePurchases FAIL. Not supported on this platform. Current = Android"}, false},
+        {"Android",
+         true,
+         {"RestorePurchases FAIL. Not supported on this platform. Current = Android"},
+         false},
         {"Linux", true, {"RestorePurchases FAIL. Not supported on this platform. Current = Linux"}, false},
-        {"Windows", true, {"RestorePurchases FAIL. Not supported on this platform. Current = Windows"}, false},
+        {"Windows",
+         true,
+         {"RestorePurchases FAIL. Not supported on this platform. Current = Windows"},
+         false},
         {"iOS", false, {"RestorePurchases FAIL. Not initialized."}, false},
         {"iOS", true, {"RestorePurchases started ..."}, true},
         {"Mac OS X", true, {"RestorePurchases started ..."}, true},
@@ -211,8 +229,10 @@ TEST_F(PurchasesTest, RestoreOnlyOnApplePlatforms) {
         if (!c.asks) continue;
         doubles.purchasing->completePurchase(kRemoveAds);
         ASSERT_TRUE(doubles.purchasing->finishRestore(true));
-        EXPECT_TRUE(logged(log, "RestorePurchases continuing: True. If no further messages, no purchases available "
-                                "to restore."));
+        EXPECT_TRUE(
+            logged(log,
+                   "RestorePurchases continuing: True. If no further messages, no purchases available "
+                   "to restore."));
         EXPECT_EQ(ctx.prefs().getInt("RemoveAds", 0), 1);
     }
 }
@@ -223,15 +243,19 @@ TEST_F(PurchasesTest, AFailedRestoreSaysFalse) {
     LogCapture log;
     shop().RestorePurchases();
     ASSERT_TRUE(doubles.purchasing->finishRestore(false));
-    EXPECT_TRUE(logged(log, "RestorePurchases continuing: False. If no further messages, no purchases available to "
-                            "restore."));
+    EXPECT_TRUE(
+        logged(log,
+               "RestorePurchases continuing: False. If no further messages, no purchases available to "
+               "restore."));
 }
 
 // A run without the service (a platform that has none) sells nothing and says so once.
 TEST_F(PurchasesTest, WithoutAServiceNothingIsSold) {
     SceneTestContext bare;
     LogCapture log;
-    bare.loadJson(json{{"objects", json::array({gameState(), object("Shop", json::array({{{"type", "InAppPurchases"}}}))})}});
+    bare.loadJson(
+        json{{"objects",
+              json::array({gameState(), object("Shop", json::array({{{"type", "InAppPurchases"}}}))})}});
     bare.step();
     bare.find<InAppPurchases>()->BuyItem(0);
     EXPECT_EQ(countLogged(log, "no purchasing service"), 1);

@@ -9,21 +9,21 @@ namespace {
 class BoosterStoreTest : public EconomyTest {
 protected:
     void loadStore(bool withDataManager = true) {
-        json store = object("Boosters",
-                            json::array({{{"type", "Store_ViewPresenter"},
-                                          {"_useHealthBooster", true},
-                                          {"_useSpeedBooster", true},
-                                          {"_useEnemyDamageBooster", true},
-                                          {"_useShieldBooster", true},
-                                          {"_useTimerBooster", false},
-                                          {"_healthMultiplier", 3},
-                                          {"_speedMultiplier", 4},
-                                          {"_enemyDamageMultiplier", 5},
-                                          {"Booster_Panel", "#Boosters"},
-                                          {"RealCurrency_Panel", "#CoinPacks"}}}),
-                            json::array({object("Shield", json::array({{{"type", "Store_Item"},
-                                                                         {"_type", "Shield"},
-                                                                         {"price", 100}}}))}));
+        json store = object(
+            "Boosters",
+            json::array({{{"type", "Store_ViewPresenter"},
+                          {"_useHealthBooster", true},
+                          {"_useSpeedBooster", true},
+                          {"_useEnemyDamageBooster", true},
+                          {"_useShieldBooster", true},
+                          {"_useTimerBooster", false},
+                          {"_healthMultiplier", 3},
+                          {"_speedMultiplier", 4},
+                          {"_enemyDamageMultiplier", 5},
+                          {"Booster_Panel", "#Boosters"},
+                          {"RealCurrency_Panel", "#CoinPacks"}}}),
+            json::array({object(
+                "Shield", json::array({{{"type", "Store_Item"}, {"_type", "Shield"}, {"price", 100}}}))}));
         json packs = object("CoinPacks", {}, {}, false);
         ctx.loadJson(json{{"objects", json::array({gameState(withDataManager), store, packs})}});
         ctx.step();
@@ -53,8 +53,8 @@ TEST_F(BoosterStoreTest, StartUpStoresFiveSettings) {
     loadStore();
     std::vector<std::string> keys;
     for (const auto& e : ctx.prefs().entries()) keys.push_back(e.key + "=" + std::to_string(e.intValue));
-    EXPECT_EQ(keys, (std::vector<std::string>{"EnemyDamage_Multiplier=5", "Health_Multiplier=3", "Shield_Booster=1",
-                                              "Speed_Multiplier=4", "Timer_Booster=0"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"EnemyDamage_Multiplier=5", "Health_Multiplier=3",
+                                              "Shield_Booster=1", "Speed_Multiplier=4", "Timer_Booster=0"}));
 }
 
 TEST_F(BoosterStoreTest, WithoutADataManagerNothingIsStoredOrBought) {

@@ -47,8 +47,8 @@ LocalDateTime LocalDateTime::fromWallSeconds(std::int64_t seconds) {
 }
 
 bool LocalDateTime::valid() const {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59 || second < 0 || second > 59)
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
         return false;
     // The day exists when it survives the round trip through the day count.
     const LocalDateTime back = fromWallSeconds(wallSeconds());

@@ -31,7 +31,8 @@ public:
 // The system's clock in the system's time zone, shifted by a number of hours (--clock-offset).
 class SystemLocalClock : public LocalClock {
 public:
-    explicit SystemLocalClock(double offsetHours = 0) : offsetSeconds_(static_cast<std::int64_t>(offsetHours * 3600)) {}
+    explicit SystemLocalClock(double offsetHours = 0)
+        : offsetSeconds_(static_cast<std::int64_t>(offsetHours * 3600)) {}
     LocalDateTime now() const override;
 
 private:
