@@ -3,13 +3,12 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
-#include "platform/core/SceneError.h"
+#include "platform/services/ContentList.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/services/PhraseTable.h"
 #include "platform/services/PurchaseDialogView.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace {
 
@@ -21,21 +20,10 @@ constexpr long kBusyRetryFrames = 30;
 }  // namespace
 
 std::vector<StoreOffer> loadStoreOffers(const Assets& assets, const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return {};
+    const std::optional<nlohmann::json> offers =
+        readContentList(assets, file, "offers", "the store lists its products under their identifiers");
+    if (!offers) return {};
     const std::string shown = assets.displayPath(file);
-    nlohmann::json data;
-    try {
-        data = assets.readJson(file);
-    } catch (const SceneError& e) {
-        Log::error("{}; the store lists its products under their identifiers", e.what());
-        return {};
-    }
-    const auto offers = data.find("offers");
-    if (!data.is_object() || offers == data.end() || !offers->is_array()) {
-        Log::error("{}: no \"offers\" list; the store lists its products under their identifiers", shown);
-        return {};
-    }
     std::vector<StoreOffer> out;
     for (std::size_t i = 0; i < offers->size(); ++i) {
         const nlohmann::json& o = (*offers)[i];

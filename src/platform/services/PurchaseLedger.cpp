@@ -78,16 +78,16 @@ PurchaseLedger::Opened PurchaseLedger::open(const fs::path& file) {
             out.ledger = std::unique_ptr<PurchaseLedger>(new PurchaseLedger(opened.db, file));
             return out;
         case FileState::Busy:
-            out.whyNot = "it stays locked by another program (" + opened.why + ")";
+            out.whyNot = "stays locked by another program (" + opened.why + ")";
             break;
         case FileState::Newer:
-            out.whyNot = "it " + opened.why + "; it is left untouched";
+            out.whyNot = opened.why + "; it is left untouched";
             break;
         case FileState::ReadOnly:
-            out.whyNot = "it cannot be written (" + opened.why + ")";
+            out.whyNot = "cannot be written (" + opened.why + ")";
             break;
         default:
-            out.whyNot = "it cannot be opened (" + opened.why + ")";
+            out.whyNot = "cannot be opened (" + opened.why + ")";
             break;
     }
     return out;

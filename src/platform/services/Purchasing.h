@@ -124,7 +124,8 @@ private:
 class Purchasing : public RuntimeSystem {
 public:
     // Starts initialisation with `configuration`; `listener` hears the outcome at a later frame and
-    // every callback after it. Call once per launch: later calls are answered with nothing.
+    // every callback after it. While initialising and once initialised, later calls are ignored;
+    // after a failure a later call tries again.
     virtual void initialize(Ref<StoreListener> listener, const ConfigurationBuilder& configuration) = 0;
 
     // Hands the callbacks to another listener (a later visit of the scene whose listener started

@@ -1,4 +1,5 @@
 #include "PurchaseRig.h"
+#include "level/ScriptedInputRunner.h"
 #include "platform/services/DesktopPurchasing.h"
 #include "platform/services/PurchaseDialogView.h"
 #include "platform/services/SqliteStore.h"
@@ -26,11 +27,6 @@ int ledgerRows(const fs::path& ledger, PurchaseLedger::State state) {
     int n = 0;
     for (const auto& t : opened.ledger->transactions()) n += t.state == state;
     return n;
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace
@@ -279,7 +275,7 @@ TEST(DesktopPurchasing, ALedgerThatIsNotOneIsKeptAsideAndANewerOneIsLeftUntouche
         TempDir dir;
         const fs::path ledger = dir.path() / "purchases.db";
         c.spoil(ledger);
-        const std::string bytes = readAll(ledger);
+        const std::string bytes = fileBytes(ledger);
         LogCapture log;
         Launch game(dir.path() / "data", ledger);
         game.initialize();
@@ -289,11 +285,11 @@ TEST(DesktopPurchasing, ALedgerThatIsNotOneIsKeptAsideAndANewerOneIsLeftUntouche
         for (const auto& e : fs::directory_iterator(dir.path()))
             if (e.path().filename().string().rfind("purchases.db.corrupt-", 0) == 0) {
                 ++aside;
-                EXPECT_EQ(readAll(e.path()), bytes) << "kept byte for byte";
+                EXPECT_EQ(fileBytes(e.path()), bytes) << "kept byte for byte";
             }
         EXPECT_EQ(aside, c.movedAside ? 1 : 0);
         if (!c.movedAside) {
-            EXPECT_EQ(readAll(ledger), bytes) << "left untouched";
+            EXPECT_EQ(fileBytes(ledger), bytes) << "left untouched";
             EXPECT_NE(log.errors()[0].find("newer version"), std::string::npos) << log.errors()[0];
             EXPECT_EQ(game.prefs().getInt("CoinsController"), 1000) << "its payment is not delivered";
         }
@@ -338,4 +334,31 @@ TEST(DesktopPurchasing, TheConfirmationCoversTheGameAndShowsItsButtonsOnWideAndN
         const Color buy = raster.at(w / 2 + h * 230 / 1080, h / 2 + h * 190 / 1080);
         EXPECT_GT(buy.g, buy.r + 0.2f) << buy.r << " " << buy.g << " " << buy.b;
     }
+}
+
+TEST(DesktopPurchasing, AScriptAnswersTheConfirmationByTappingItsButtonsAsAFingerWould) {
+    TempDir dir;
+    Launch game(dir.path() / "data", dir.path() / "purchases.db");
+    game.initialize();
+    std::string error;
+    auto script = parseInputScript(
+        "0.2 click PurchaseConfirm\n"  // too soon: the card just came up
+        "0.8 click PurchaseConfirm\n",
+        "buy.txt", error);
+    ASSERT_TRUE(script) << error;
+    ScriptedInputRunner runner(game.ctx->runtime(), std::move(*script));
+    game.buy(kCoins1500);
+    float t = 0;
+    const auto until = [&](float end) {
+        for (; t < end; t += game.ctx->frameTime()) {
+            runner.beforeFrame(t);
+            game.step();
+        }
+    };
+    until(0.5f);
+    EXPECT_TRUE(game.store->asking()) << "the early tap bought nothing";
+    until(1.0f);
+    EXPECT_FALSE(game.store->asking());
+    EXPECT_EQ(game.count("process " + kCoins1500), 1);
+    EXPECT_EQ(game.prefs().getInt("CoinsController"), 2500);
 }

@@ -65,16 +65,18 @@ TEST(PurchaseSoak, KilledAtRandomMomentsWhileBuyingEveryPaymentIsGrantedExactlyO
         seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
     std::mt19937 random(seed);
     std::cout << "seed " << seed << " (VANTREL_SOAK_SEED replays it), " << target << " purchases\n";
-    // Up to about the time a child takes to start and make a few purchases, so kills land in the
-    // start-up, the initialisation's redelivery and the buying alike.
-    std::uniform_int_distribution<int> killAfterUs(0, 250000);
-
-    int kills = 0, paidUngranted = 0, grantedUntold = 0;
+    // A child lives a random time up to `span`, which follows the machine's pace: it grows while
+    // children die before buying anything and shrinks while they buy many, so that each lives for its
+    // start-up and a few purchases and kills land in the start-up, the initialisation's redelivery
+    // and the buying alike.
+    double span = 20000;  // microseconds
+    int kills = 0, paidUngranted = 0, grantedUntold = 0, progress = 0;
     for (int run = 0;; ++run) {
         ASSERT_LT(run, 100 * target) << "no progress";
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) buyUntil(data, ledger, target, seed + static_cast<unsigned>(run));
+        std::uniform_int_distribution<int> killAfterUs(0, static_cast<int>(span));
         std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child) {
@@ -89,11 +91,22 @@ TEST(PurchaseSoak, KilledAtRandomMomentsWhileBuyingEveryPaymentIsGrantedExactlyO
         }
         ++kills;
         // What the kill left between the payment and the ledger's last word.
-        if (!fs::exists(ledger)) continue;
+        if (!fs::exists(ledger)) {
+            span *= 1.3;
+            continue;
+        }
         auto store = SqliteStore::open(data);
-        for (const auto& t : PurchaseLedger::open(ledger).ledger->transactions())
+        const auto transactions = PurchaseLedger::open(ledger).ledger->transactions();
+        int finished = 0;
+        for (const auto& t : transactions) {
             if (t.state == PurchaseLedger::State::Paid)
                 ++(store->hasReceipt(t.id) ? grantedUntold : paidUngranted);
+            finished += t.state == PurchaseLedger::State::Finished;
+        }
+        const int now = static_cast<int>(transactions.size()) + finished;
+        if (now - progress == 0) span *= 1.3;
+        if (now - progress > 10) span /= 1.3;
+        progress = now;
     }
     std::cout << kills << " kills; " << paidUngranted << " left a payment not granted, " << grantedUntold
               << " a grant the ledger had not heard of\n";

@@ -24,11 +24,6 @@ std::vector<fs::path> corruptFiles(const fs::path& dir) {
     return out;
 }
 
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 }  // namespace
 
 TEST(SqliteStore, ValuesSurviveARestartOfTheProcess) {
@@ -100,7 +95,7 @@ TEST(SqliteStore, AnUnreadableFileIsMovedAsideNeverOverwrittenAndAFreshStoreStar
         TempDir dir;
         const fs::path db = dir.path() / "prefs.db";
         c.spoil(db);
-        const std::string badBytes = readAll(db);
+        const std::string badBytes = fileBytes(db);
         LogCapture log;
         auto store = SqliteStore::open(dir.path());
         ASSERT_TRUE(store);
@@ -108,7 +103,7 @@ TEST(SqliteStore, AnUnreadableFileIsMovedAsideNeverOverwrittenAndAFreshStoreStar
         EXPECT_NE(log.errors()[0].find("prefs.db.corrupt-"), std::string::npos) << log.errors()[0];
         const auto aside = corruptFiles(dir.path());
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(readAll(aside[0]) == badBytes) << "the bad file is kept byte for byte";
+        EXPECT_TRUE(fileBytes(aside[0]) == badBytes) << "the bad file is kept byte for byte";
         EXPECT_EQ(store->movedAside(), aside[0]);
         store->setInt("CoinsController", 10);
         EXPECT_EQ(store->getInt("CoinsController"), 10);
@@ -206,7 +201,7 @@ TEST(SqliteStore, AStoreFromANewerVersionIsLeftUntouchedAndThisLaunchSavesNothin
         TempDir dir;
         SqliteStore::open(dir.path())->setInt("CoinsController", 7);
         onTheFile(dir.path(), c.newer);
-        const std::string bytes = readAll(dir.path() / "prefs.db");
+        const std::string bytes = fileBytes(dir.path() / "prefs.db");
 
         LogCapture log;
         auto store = SqliteStore::open(dir.path());
@@ -221,7 +216,7 @@ TEST(SqliteStore, AStoreFromANewerVersionIsLeftUntouchedAndThisLaunchSavesNothin
         store->save();
         store.reset();
 
-        EXPECT_TRUE(readAll(dir.path() / "prefs.db") == bytes) << "the newer file keeps every byte";
+        EXPECT_TRUE(fileBytes(dir.path() / "prefs.db") == bytes) << "the newer file keeps every byte";
         EXPECT_EQ(sideFiles(dir.path()), std::vector<std::string>()) << "and nothing is left beside it";
     }
 }
