@@ -19,6 +19,7 @@
 #include "platform/services/Application.h"
 #include "platform/services/DataDirectory.h"
 #include "platform/services/DesktopServices.h"
+#include "platform/services/LocalClock.h"
 #include "platform/services/MemoryStore.h"
 #include "platform/services/SqliteStore.h"
 #include "platform/window/WindowPlacement.h"
@@ -153,6 +154,9 @@ int runApp(const Options& options) {
                               : options.purchaseAnswer == "cancel" ? Answer::Cancel
                                                                    : Answer::Ask;
     addDesktopServices(runtime, services);
+    // The local date and time the game reads (the daily gift), shifted as the command line asks.
+    runtime.addSystem<LocalClock>(std::make_unique<SystemLocalClock>(options.clockOffsetHours));
+    if (options.clockOffsetHours != 0) Log::info("local clock shifted by {} hours", options.clockOffsetHours);
 
     // The menu's level choice, made on the command line: read by the gameplay scene when it starts.
     if (options.level) Constant::levelControllerVar = *options.level;

@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,14 @@ bool parseSeconds(const std::string& text, float& out) {
     char* end = nullptr;
     out = std::strtof(text.c_str(), &end);
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) && out > 0;
+}
+
+bool parseHours(const std::string& text, double& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out) &&
+           std::fabs(out) <= Options::kMaxClockOffsetHours;
 }
 
 }  // namespace
@@ -55,6 +64,8 @@ std::string usageText() {
            "  --traffic-stats        at exit, print the traffic report (cars spawned, recycled, stuck, ...)\n"
            "  --script FILE          timed input lines, in unscaled seconds since the first load\n"
            "  --dump-state           at exit, print the game state and the shown panels as JSON\n"
+           "  --clock-offset HOURS   shift the game's local date and time by HOURS (may be negative or "
+           "fractional): the daily gift's clock\n"
            "  --drive-demo           a scripted ride; prints its distance, top speed and top gear at exit\n"
            "  --purchase-ledger FILE the store account's ledger of purchases (default: purchases.db in the "
            "data folder); another data folder with the same ledger gets the remove-ads unlock back\n"
@@ -148,6 +159,15 @@ Options parseOptions(int argc, const char* const* argv) {
             o.trafficStats = true;
         } else if (a == "--script") {
             if (auto* v = needValue(i, a)) o.script = *v;
+        } else if (a == "--clock-offset") {
+            double h = 0;
+            if (auto* v = needValue(i, a)) {
+                if (!parseHours(*v, h))
+                    o.error = "--clock-offset needs a number of hours within a century either way, got \"" +
+                              *v + "\"";
+                else
+                    o.clockOffsetHours = h;
+            }
         } else if (a == "--dump-state") {
             o.dumpState = true;
         } else if (a == "--screenshot") {

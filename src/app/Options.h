@@ -40,6 +40,8 @@ struct Options {
                                 // spectator keeps the level running
     std::string script;         // a file of timed input lines played during the run
     bool dumpState = false;     // one JSON object of the game-wide state and the screen on stdout at exit
+    static constexpr double kMaxClockOffsetHours = 24.0 * 366 * 100;  // a century either way
+    double clockOffsetHours = 0;  // shifts the game's local date and time (the daily gift's clock)
     // The purchase ledger (the player's store account); empty: purchases.db in the data folder.
     std::string purchaseLedger;
     // Who answers the purchase confirmation: "ask" (the player), "confirm" or "cancel" (scripted runs).

@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "bike/BikeTypes.h"
+#include "economy/EconomyTypes.h"
 #include "game/BackToScene.h"
 #include "game/KeyButtons.h"
 #include "game/PanelOpener.h"
@@ -20,6 +21,7 @@ void registerGameTypes(ComponentRegistry& registry) {
     registry.add<KeyButtons>("KeyButtons");
     registry.add<PanelOpener>("PanelOpener");
     registerMenusTypes(registry);
+    registerEconomyTypes(registry);
     registerBikeTypes(registry);
     registerLevelTypes(registry);
     registerTrafficTypes(registry);

@@ -85,8 +85,9 @@ MainMenuUIController::BackKeyTarget MainMenuUIController::backKeyTarget() const 
     if (!Constant::exit) return BackKeyTarget::None;
     // The exit dialog may lie over the privacy notice; a second press closes it.
     if (KeyEscapePopuP && KeyEscapePopuP->activeInHierarchy()) return BackKeyTarget::ExitDialog;
-    // A panel or dialog hides the menu body.
+    // A panel or dialog hides the menu body; the daily gift's panel opens over the front page.
     if (MenuBikes && !MenuBikes->activeInHierarchy()) return BackKeyTarget::None;
+    if (BonusPanel && BonusPanel->activeInHierarchy()) return BackKeyTarget::None;
     return BackKeyTarget::FrontPage;
 }
 

@@ -132,12 +132,8 @@ TEST_F(MenuScene, LoadsWithoutAnErrorOnAFirstLaunchAndAfterTheNotice) {
 
 TEST_F(MenuScene, EveryWidgetTheMenuNeedsIsWired) {
     loadConfirmed();
-    // Texts of the coin packs, the daily gifts and the video offer: their panels are filled later.
-    const std::set<std::string> laterPanels = {
-        "_Price",          "_Buy_For_Inapp", "_Hands",       "_Coins1",      "_Price1",
-        "_Buy_For_Inapp1", "_Hands1",        "_Coins2",      "_Price2",      "_Buy_For_Inapp2",
-        "_Hands2",         "_CoinsBonus1",   "_CoinsBonus2", "_CoinsBonus3", "_CoinsBonus4",
-        "_CoinsBonus5",    "_Revive",        "_Bike",        "_Bike1"};
+    // Texts of the video offer and the bike page's titles: their widgets come later.
+    const std::set<std::string> laterPanels = {"_Revive", "_Bike", "_Bike1"};
     struct Case {
         Component* component;
         std::set<std::string> unwired;
