@@ -10,9 +10,10 @@
 
 void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options) {
     const Assets& assets = runtime.assets();
-    const std::filesystem::path phraseFile =
-        options.phraseFile.empty() ? assets.root() / "i18n" / "phrases.json" : options.phraseFile;
-    auto phrases = JsonPhraseTable::fromFile(phraseFile, assets.displayPath(phraseFile));
+    const std::filesystem::path phraseFolder =
+        options.phraseFolder.empty() ? assets.root() / "i18n" : options.phraseFolder;
+    auto phrases = JsonPhraseTable::fromFolder(
+        phraseFolder, [&assets](const std::filesystem::path& file) { return assets.displayPath(file); });
     if (UiSystem* ui = runtime.system<UiSystem>()) {
         // Texts without a language of their own are shaped in the player's language.
         phrases->languageChanged = [ui](const std::string& name) { ui->setLanguage(name); };

@@ -12,8 +12,8 @@ class Runtime;
 struct DesktopServiceOptions {
     // Where analytics.jsonl is written; empty: nowhere (one line says so at the first event).
     std::filesystem::path dataDir;
-    // The phrase file; empty: i18n/phrases.json in the content folder.
-    std::filesystem::path phraseFile;
+    // The phrase folder, one <Name>.json per language; empty: i18n in the content folder.
+    std::filesystem::path phraseFolder;
     std::string adFreeKey = "RemoveAds";      // store key: 1 shows no interstitial and no banner
     std::string consentKey = "ConsentValue";  // store key: 1 (declined) writes no analytics
     float rewardedSeconds = 5;                // real seconds a rewarded video runs

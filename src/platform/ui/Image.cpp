@@ -1,5 +1,7 @@
 #include "platform/ui/Image.h"
 
+#include "platform/ui/RectTransform.h"
+
 #include "platform/core/Fields.h"
 
 #include "platform/ui/UiSystem.h"
@@ -55,7 +57,9 @@ void Image::draw(UiGeometry& geometry, const UiRect& full, UiSystem& ui) {
         UiRect part = r;
         Vec2 uvMin{0, 0}, uvMax{1, 1};
         part.size[axis] *= amount;
-        const bool fromFar = fillOrigin == 1;
+        // A bar that fills from the left fills from the right in a mirrored layout.
+        const RectTransform* rt = rectTransform();
+        const bool fromFar = (fillOrigin == 1) != (axis == 0 && rt && rt->mirrored());
         if (fromFar) part.min[axis] = r.max()[axis] - part.size[axis];
         // uv: u left to right, v top to bottom; widget y runs up.
         if (axis == 0) {

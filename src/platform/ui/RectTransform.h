@@ -17,6 +17,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};       // fraction of this rectangle
     Vec2 anchoredPosition{0, 0};  // reference units from the anchor point to the pivot
     Vec2 sizeDelta{100, 100};     // reference units added to the anchors' span
+    // Under a canvas laid out right to left, this widget and those under it keep their places (an
+    // arrow that points at the world).
+    bool keepDirection = false;
 
     void describe(Fields& f) override;
 
@@ -27,6 +30,10 @@ public:
     // Screen pixels of the corners: bottom left, top left, top right, bottom right.
     std::array<Vec2, 4> getWorldCorners() const;
     bool containsScreenPoint(Vec2 screen) const;
+    // Whether this widget is laid out mirrored: its canvas mirrors for a right-to-left language, the
+    // UI shows one, and neither it nor a widget above it keeps its direction. The mirrored place
+    // swaps the horizontal anchors, pivot and position about the parent's middle.
+    bool mirrored() const;
     // The canvas above this widget; null when there is none.
     Canvas* canvas() const;
 
@@ -37,6 +44,11 @@ public:
     float localAngle() const;
 
 private:
+    struct Placement {
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition;
+        float angle;  // degrees
+    };
+    Placement placement() const;
     // The parent rectangle and (when asked) the parent space to screen.
     void parentSpace(glm::mat3* toScreen, UiRect& rect) const;
 };

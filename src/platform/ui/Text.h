@@ -27,13 +27,19 @@ inline const std::vector<std::string>& enumNames(TextAnchor) {
 
 // A line or block of shaped text in the widget's rectangle, never smaller than its canvas's
 // `minTextPixels`, optionally ringed by an outline and laid on a rounded backing that fits the
-// lines drawn, so that it stays legible over a busy scene.
+// lines drawn, so that it stays legible over a busy scene. A text too long for its rectangle (a
+// translation, mostly) is drawn smaller, down to `minFontSize`. Under a canvas laid out right to
+// left its left and right alignments swap.
 class Text : public Graphic {
 public:
     std::string text;
     int fontSize = 32;  // reference units per em
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;      // break lines at the rectangle's width
+    // `text` is a phrase key: shown as its translation in the player's language.
+    bool translated = false;
+    bool fit = true;       // shrink a text that overflows its rectangle
+    float minFontSize = 0; // reference units fitting may shrink to; 0: half of fontSize
     std::string language;  // name or tag; empty: the UI's current language
     float lineSpacing = 1;
     Color outlineColor{0, 0, 0, 0};  // transparent: no outline
@@ -45,9 +51,15 @@ public:
     void draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) override;
 
     void setText(std::string value) { text = std::move(value); }
-    // The layout at a given screen scale (pixels per reference unit), shaped again only on change.
-    // Its size is the font size at that scale, or the canvas's minimum text size if that is larger.
+    // The layout at a given screen scale (pixels per reference unit) in a rectangle `width` wide and
+    // as high as the widget's, shaped again only on change. Its size is the font size at that scale,
+    // or the canvas's minimum text size if that is larger, less what fitting takes off.
     const ShapedText& shaped(UiSystem& ui, float scale, float width);
+    // What is drawn: the text, or for a translated one its translation.
+    std::string shownText(UiSystem& ui) const;
+    // Whether a layout fits a rectangle (pixels): no line wider, the lines no higher (the last line
+    // counts one em, as glyphs rarely reach into their leading).
+    static bool fits(const ShapedText& s, float width, float height);
     // Shapes the text as it would be drawn now and puts its glyphs in the atlas, so that its first
     // draw finds everything ready (called while a scene loads, for inactive texts too).
     void warm(UiSystem& ui);
@@ -55,7 +67,9 @@ public:
 private:
     float minPixels() const;
     ShapedText shaped_;
-    std::string shapedText_;
+    std::string shapedText_;  // as shown
+    float shapedHeight_ = -1;
+    bool shapedFit_ = false;
     std::string shapedLanguage_;
     int shapedPixels_ = -1;
     float shapedWidth_ = -1;
