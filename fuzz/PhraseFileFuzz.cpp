@@ -15,9 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dir.clear();
     dir.write("German.json", data, size);
 
-    auto table = JsonPhraseTable::fromFolder(dir.path(), [](const std::filesystem::path& f) {
-        return f.filename().string();
-    });
+    auto table = JsonPhraseTable::fromFolder(
+        dir.path(), [](const std::filesystem::path& f) { return f.filename().string(); });
     const PhraseBook& book = table->book();
     for (const auto& [language, phrases] : book) {
         table->setCurrentLanguage(language);

@@ -103,6 +103,8 @@ public:
     void OnSettingsNoClicked();
 
     void Change_Language(const std::string& language);
+    // Writes all 58 texts in the phrase table's current language.
+    void Update_Text();
     // Shows `Bikes` when the privacy notice has been confirmed.
     void wait();
     void loading();

@@ -4,7 +4,8 @@
 #include "platform/text/Language.h"
 
 std::unique_ptr<JsonPhraseTable> JsonPhraseTable::fromFolder(
-    const std::filesystem::path& folder, const std::function<std::string(const std::filesystem::path&)>& shown) {
+    const std::filesystem::path& folder,
+    const std::function<std::string(const std::filesystem::path&)>& shown) {
     std::vector<std::string> languages;
     for (const Language& l : Language::all()) languages.push_back(l.name);
     std::vector<std::string> problems;
@@ -36,4 +37,10 @@ std::string JsonPhraseTable::translate(const std::string& key) const {
             Log::info("phrases: no {} text for \"{}\"; showing the key", current_, key);
     }
     return english ? *english : key;
+}
+
+bool JsonPhraseTable::has(const std::string& key) const {
+    for (const auto& [language, texts] : book_)
+        if (texts.count(key)) return true;
+    return false;
 }

@@ -28,6 +28,7 @@ public:
     void setCurrentLanguage(const std::string& name) override;
     std::string currentLanguage() const override { return current_; }
     std::string translate(const std::string& key) const override;
+    bool has(const std::string& key) const override;
 
     // Called with the new name whenever the current language changes (the UI shapes texts in it).
     std::function<void(const std::string&)> languageChanged;

@@ -84,7 +84,8 @@ PhraseBook readFolder(const std::filesystem::path& folder, const std::vector<std
             problems.push_back(shown(file) + ": cannot be read; " + language + " shows in English");
             continue;
         }
-        if (auto texts = parse(text.str(), shown(file), language, problems)) book[language] = std::move(*texts);
+        if (auto texts = parse(text.str(), shown(file), language, problems))
+            book[language] = std::move(*texts);
     }
     return book;
 }

@@ -6,17 +6,10 @@
 namespace {
 
 const std::vector<Language> kLanguages{
-    {"English", "en", false},
-    {"German", "de", false},
-    {"Spanish", "es", false},
-    {"French", "fr", false},
-    {"Chinese", "zh-Hans", false},
-    {"Russian", "ru", false},
-    {"Hindi", "hi", false},
-    {"Japanese", "ja", false},
-    {"Portuguese", "pt", false},
-    {"Arabic", "ar", true},
-    {"Korean", "ko", false},
+    {"English", "en", false}, {"German", "de", false},       {"Spanish", "es", false},
+    {"French", "fr", false},  {"Chinese", "zh-Hans", false}, {"Russian", "ru", false},
+    {"Hindi", "hi", false},   {"Japanese", "ja", false},     {"Portuguese", "pt", false},
+    {"Arabic", "ar", true},   {"Korean", "ko", false},
 };
 
 bool equalNoCase(std::string_view a, std::string_view b) {

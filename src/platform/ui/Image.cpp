@@ -12,9 +12,9 @@
 void Image::describe(Fields& f) {
     Graphic::describe(f);
     f("sprite", sprite)("imageType", imageType)("fillMethod", fillMethod)("fillOrigin", fillOrigin)(
-        "fillAmount", fillAmount, Limit::range(0, 1))("fillClockwise", fillClockwise)("preserveAspect",
-                                                                                      preserveAspect)(
-        "sliceBorder", sliceBorder)("pixelsPerUnit", pixelsPerUnit, Limit::positive());
+        "fillAmount", fillAmount, Limit::range(0, 1))("fillClockwise", fillClockwise)(
+        "preserveAspect", preserveAspect)("sliceBorder", sliceBorder)("pixelsPerUnit", pixelsPerUnit,
+                                                                      Limit::positive());
 }
 
 void Image::setSprite(std::string name) { sprite = std::move(name); }

@@ -72,8 +72,8 @@ glm::mat3 RectTransform::localToScreen() const {
     UiRect parent;
     parentSpace(&parentToScreen, parent);
     const Placement p = placement();
-    const Vec2 at = parent.min + parent.size * (p.anchorMin + (p.anchorMax - p.anchorMin) * p.pivot) +
-                    p.anchoredPosition;
+    const Vec2 at =
+        parent.min + parent.size * (p.anchorMin + (p.anchorMax - p.anchorMin) * p.pivot) + p.anchoredPosition;
     const float a = p.angle * math::kDeg2Rad;
     const Vec3& scale = transform().localScale();
     glm::mat3 local(1.0f);

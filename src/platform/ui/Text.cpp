@@ -15,8 +15,8 @@ void Text::describe(Fields& f) {
     f("text", text)("fontSize", fontSize, Limit::positive())("alignment", alignment)("wrap", wrap)(
         "translated", translated)("fit", fit)("minFontSize", minFontSize, Limit::nonNegative())(
         "language", language)("lineSpacing", lineSpacing)("outlineColor", outlineColor)(
-        "outlineWidth", outlineWidth, Limit::nonNegative())("backingColor", backingColor)(
-        "backingPadding", backingPadding);
+        "outlineWidth", outlineWidth, Limit::nonNegative())("backingColor", backingColor)("backingPadding",
+                                                                                          backingPadding);
 }
 
 float Text::minPixels() const {

@@ -35,12 +35,13 @@ public:
     std::string text;
     int fontSize = 32;  // reference units per em
     TextAnchor alignment = TextAnchor::MiddleCenter;
-    bool wrap = true;      // break lines at the rectangle's width
-    // `text` is a phrase key: shown as its translation in the player's language.
-    bool translated = false;
-    bool fit = true;       // shrink a text that overflows its rectangle
-    float minFontSize = 0; // reference units fitting may shrink to; 0: half of fontSize
-    std::string language;  // name or tag; empty: the UI's current language
+    bool wrap = true;  // break lines at the rectangle's width
+    // A `text` that is a phrase key shows as its translation in the player's language (a text the
+    // code writes is rarely a key, so it shows as written).
+    bool translated = true;
+    bool fit = true;        // shrink a text that overflows its rectangle
+    float minFontSize = 0;  // reference units fitting may shrink to; 0: half of fontSize
+    std::string language;   // name or tag; empty: the UI's current language
     float lineSpacing = 1;
     Color outlineColor{0, 0, 0, 0};  // transparent: no outline
     float outlineWidth = 2;          // reference units; at least a screen pixel

@@ -220,7 +220,7 @@ void UiSystem::setLanguage(std::string nameOrTag) {
 
 std::string UiSystem::translate(const std::string& key) const {
     const PhraseTable* phrases = runtime_.system<PhraseTable>();
-    return phrases ? phrases->translate(key) : key;
+    return phrases && phrases->has(key) ? phrases->translate(key) : key;
 }
 
 float UiSystem::textScaleFor(const Text& text) const {

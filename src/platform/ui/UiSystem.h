@@ -50,7 +50,8 @@ public:
     void setLanguage(std::string nameOrTag);
     // Whether that language is written right to left (mirrored canvases then lay out mirrored).
     bool rightToLeft() const { return rightToLeft_; }
-    // A phrase key in the phrase table's current language; the key itself without a phrase table.
+    // A phrase key in the phrase table's current language; a text that is no phrase key (a number, a
+    // name) or no phrase table: the text itself.
     std::string translate(const std::string& key) const;
 
     // Canvases announce themselves while enabled.
