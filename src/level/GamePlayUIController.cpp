@@ -277,6 +277,12 @@ void GamePlayUIController::Change_Language(const std::string& language) {
     Update_Text();
 }
 
+std::vector<std::string> GamePlayUIController::phraseKeys() {
+    std::vector<std::string> keys;
+    for (const auto& [caption, key] : kCaptions) keys.emplace_back(key);
+    return keys;
+}
+
 void GamePlayUIController::Update_Text() {
     const PhraseTable* phrases = runtime().system<PhraseTable>();
     if (!phrases) return;

@@ -105,6 +105,8 @@ public:
     void Change_Language(const std::string& language);
     // Writes all 58 texts in the phrase table's current language.
     void Update_Text();
+    // The phrase keys Update_Text writes, in its order.
+    static std::vector<std::string> phraseKeys();
     // Shows `Bikes` when the privacy notice has been confirmed.
     void wait();
     void loading();

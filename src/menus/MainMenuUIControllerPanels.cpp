@@ -273,6 +273,12 @@ void MainMenuUIController::Change_Language(const std::string& language) {
     Update_Text();
 }
 
+std::vector<std::string> MainMenuUIController::phraseKeys() {
+    std::vector<std::string> keys;
+    for (const auto& [widget, key] : kMenuTexts) keys.emplace_back(key);
+    return keys;
+}
+
 void MainMenuUIController::Update_Text() {
     const PhraseTable* phrases = runtime().system<PhraseTable>();
     if (!phrases) return;
