@@ -114,6 +114,30 @@ bool looksUntranslated(const std::string& text, const std::string& english) {
     return words >= 2;
 }
 
+// The numbers of a text, as ASCII digit strings.
+std::multiset<std::string> numbers(const std::string& text) {
+    std::multiset<std::string> out;
+    std::string n;
+    for (char c : text + " ") {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            n += c;
+        } else if (!n.empty()) {
+            out.insert(n);
+            n.clear();
+        }
+    }
+    return out;
+}
+
+// Digits the player would not expect: Arabic-Indic, Persian, Devanagari and full-width ones.
+bool hasOtherDigits(const std::string& text) {
+    for (char32_t c : TextShaper::decodeUtf8(text))
+        if ((c >= 0x660 && c <= 0x669) || (c >= 0x6F0 && c <= 0x6F9) || (c >= 0x966 && c <= 0x96F) ||
+            (c >= 0xFF10 && c <= 0xFF19))
+            return true;
+    return false;
+}
+
 TEST(PhraseCheck, EveryKeyInUseHasARealTextInAllElevenLanguages) {
     std::vector<std::string> problems;
     const PhraseBook book = readBook(problems);
@@ -134,6 +158,9 @@ TEST(PhraseCheck, EveryKeyInUseHasARealTextInAllElevenLanguages) {
                 faults.push_back(language + ": \"" + key + "\" is a placeholder: \"" + it->second + "\"");
             if (language != "English" && english.count(key) && looksUntranslated(it->second, english.at(key)))
                 faults.push_back(language + ": \"" + key + "\" is left in English");
+            if (hasOtherDigits(it->second) || numbers(it->second) != numbers(key))
+                faults.push_back(language + ": \"" + key +
+                                 "\" does not show its numbers in ASCII digits: \"" + it->second + "\"");
         }
     }
     for (const std::string& f : faults) ADD_FAILURE() << f;
