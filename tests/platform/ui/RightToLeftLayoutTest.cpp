@@ -155,6 +155,21 @@ TEST(TextFit, ChineseBreaksBetweenCharactersAndHindiAtSpaces) {
         EXPECT_LE(line.width, 201);
         for (const ShapedGlyph& g : line.glyphs) EXPECT_NE(g.face, nullptr) << "no box glyphs";
     }
+    // Japanese: no line starts with a closing mark or a small kana, whatever the width.
+    const std::string japanese =
+        "バイクを充電して、120秒以内に駐車しよう。対向車に気をつけて、歩行者にぶつからないように！";
+    const std::u32string ja = TextShaper::decodeUtf8(japanese);
+    style.language = "Japanese";
+    for (float width = 120; width <= 400; width += 7) {
+        style.maxWidth = width;
+        const ShapedText lines = s.ui.shaper().shape(japanese, style);
+        for (std::size_t i = 1; i < lines.lines.size(); ++i) {
+            const char32_t first = ja[lines.lines[i].begin];
+            EXPECT_EQ(std::u32string_view(U"、。！ょっ").find(first), std::u32string_view::npos)
+                << "width " << width << ", line " << i;
+        }
+    }
+    style.maxWidth = 200;
     const std::string hindi = "पहले बाइक चार्ज करें फिर उसे पार्क करें";
     style.language = "Hindi";
     const ShapedText hi = s.ui.shaper().shape(hindi, style);
