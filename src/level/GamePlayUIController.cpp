@@ -271,7 +271,10 @@ void GamePlayUIController::ObjectiveCancel() {
 
 void GamePlayUIController::Change_Language(const std::string& language) {
     PhraseTable* phrases = runtime().system<PhraseTable>();
-    if (!phrases) return;
+    if (!phrases) {
+        prefs().setString("Language", language);  // the choice outlives a run without texts
+        return;
+    }
     phrases->setCurrentLanguage(language);
     prefs().setString("Language", phrases->currentLanguage());
     Update_Text();
