@@ -235,6 +235,19 @@ TEST_F(PhraseFit, EveryMenuTextFitsInEveryLanguage) {
     report(faults, checked);
 }
 
+TEST_F(PhraseFit, TheSplashFitsInEveryLanguage) {
+    ctx.load("Splash");
+    ctx.step();
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const Language& l : Language::all()) {
+        ctx.runtime().system<PhraseTable>()->setCurrentLanguage(l.name);
+        checkTexts(ctx, l.name, faults, checked);
+    }
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    EXPECT_GE(checked, 22);
+}
+
 TEST_F(PhraseFit, EveryGameplayTextFitsInEveryLanguage) {
     ctx.loadJson(gameplaySceneWithoutCity());
     ctx.step(2);

@@ -6,6 +6,7 @@
 #include "platform/services/HouseAdCards.h"
 #include "platform/services/JsonLinesAnalytics.h"
 #include "platform/services/JsonPhraseTable.h"
+#include "platform/services/KeyValueStore.h"
 #include "platform/ui/UiSystem.h"
 
 void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options) {
@@ -18,6 +19,10 @@ void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options) 
         // Texts without a language of their own are shaped in the player's language.
         phrases->languageChanged = [ui](const std::string& name) { ui->setLanguage(name); };
     }
+    // The scenes before the menu (the splash) show the player's language too.
+    if (runtime.prefs().hasKey(options.languageKey))
+        phrases->setCurrentLanguage(
+            runtime.prefs().getString(options.languageKey, JsonPhraseTable::kEnglish));
     runtime.addSystem<PhraseTable>(std::move(phrases));
 
     HouseAdsOptions ads;

@@ -16,6 +16,7 @@ struct DesktopServiceOptions {
     std::filesystem::path phraseFolder;
     std::string adFreeKey = "RemoveAds";      // store key: 1 shows no interstitial and no banner
     std::string consentKey = "ConsentValue";  // store key: 1 (declined) writes no analytics
+    std::string languageKey = "Language";     // store key: the language the phrase table starts in
     float rewardedSeconds = 5;                // real seconds a rewarded video runs
     float rewardedCooldownSeconds = 0;        // real seconds after a video before the next is ready
     float interstitialCloseSeconds = 2;       // real seconds before an interstitial can be closed

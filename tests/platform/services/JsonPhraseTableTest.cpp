@@ -139,7 +139,16 @@ TEST(JsonPhraseTable, TheDesktopTableReadsTheContentAndGivesItsLanguageToTheUi) 
     ASSERT_TRUE(phrases);
     EXPECT_FALSE(phrases->translate("Level Success").empty());
     EXPECT_EQ(linesWith(log, "phrases:"), 0);
+    EXPECT_EQ(phrases->currentLanguage(), "English");
     phrases->setCurrentLanguage("Arabic");
     EXPECT_EQ(ctx.runtime().system<UiSystem>()->language(), "Arabic");
     EXPECT_TRUE(ctx.runtime().system<UiSystem>()->rightToLeft());
+}
+
+TEST(JsonPhraseTable, TheDesktopTableStartsInTheStoredLanguage) {
+    SceneTestContext ctx;
+    ctx.prefs().setString("Language", "Japanese");
+    addDesktopServices(ctx.runtime(), {});
+    EXPECT_EQ(ctx.runtime().system<PhraseTable>()->currentLanguage(), "Japanese");
+    EXPECT_EQ(ctx.runtime().system<UiSystem>()->language(), "Japanese");
 }
