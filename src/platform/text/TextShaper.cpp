@@ -85,7 +85,7 @@ private:
         fribidi_get_bidi_types(chars_.data(), static_cast<FriBidiStrIndex>(n_), types.data());
         fribidi_get_bracket_types(chars_.data(), static_cast<FriBidiStrIndex>(n_), types.data(),
                                   brackets.data());
-        FriBidiParType direction = FRIBIDI_PAR_ON;
+        FriBidiParType direction = style_.rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_ON;
         if (!fribidi_get_par_embedding_levels_ex(
                 types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n_), &direction, levels_.data()))
             std::fill(levels_.begin(), levels_.end(), FriBidiLevel(0));

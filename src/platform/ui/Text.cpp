@@ -41,14 +41,16 @@ const ShapedText& Text::shaped(UiSystem& ui, float scale, float width) {
     const float wrapWidth = wrap ? width * scale : 0;
     const RectTransform* rt = rectTransform();
     const float height = fit && rt ? rt->rect().size.y * scale : 0;
+    const bool rightToLeft = rt && rt->mirrored();
     const std::string shown = shownText(ui);
     if (pixels != shapedPixels_ || shown != shapedText_ || lang != shapedLanguage_ || wrap != shapedWrap_ ||
         std::fabs(wrapWidth - shapedWidth_) > 0.01f || lineSpacing != shapedSpacing_ ||
-        std::fabs(height - shapedHeight_) > 0.01f || fit != shapedFit_) {
+        std::fabs(height - shapedHeight_) > 0.01f || fit != shapedFit_ || rightToLeft != shapedRightToLeft_) {
         TextStyle style;
         style.language = lang;
         style.maxWidth = wrapWidth;
         style.lineSpacing = lineSpacing;
+        style.rightToLeft = rightToLeft;
         const auto shapeAt = [&](int px) {
             style.fontSize = static_cast<float>(px);
             return ui.shaper().shape(shown, style);
@@ -83,6 +85,7 @@ const ShapedText& Text::shaped(UiSystem& ui, float scale, float width) {
         shapedSpacing_ = lineSpacing;
         shapedHeight_ = height;
         shapedFit_ = fit;
+        shapedRightToLeft_ = rightToLeft;
     }
     return shaped_;
 }

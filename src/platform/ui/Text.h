@@ -71,6 +71,7 @@ private:
     std::string shapedText_;  // as shown
     float shapedHeight_ = -1;
     bool shapedFit_ = false;
+    bool shapedRightToLeft_ = false;
     std::string shapedLanguage_;
     int shapedPixels_ = -1;
     float shapedWidth_ = -1;

@@ -101,6 +101,26 @@ TEST(RightToLeftLayout, ALeftAlignedLabelIsDrawnAtTheRightOfItsWidgetWhenMirrore
     EXPECT_NEAR(arabic + width, screenRight(s, "Label"), 30) << "drawn against the label's right";
 }
 
+TEST(RightToLeftLayout, AMirroredTextReadsRightToLeftSoItsChevronPointsTheOtherWay) {
+    UiTestScene s;
+    s.load(panel(true));
+    Text* label = s.ctx.object("Label")->getComponent<Text>();
+    label->text = "›";
+    const unsigned plain = label->shaped(s.ui, 1, 460).lines.at(0).glyphs.at(0).glyph;
+    s.ui.setLanguage("Arabic");
+    const ShapedGlyph mirrored = label->shaped(s.ui, 1, 460).lines.at(0).glyphs.at(0);
+    EXPECT_TRUE(mirrored.rightToLeft);
+    TextStyle ltr;
+    ltr.language = "Arabic";
+    ltr.fontSize = mirrored.face ? label->shaped(s.ui, 1, 460).fontSize : 32;
+    EXPECT_EQ(mirrored.glyph, s.ui.shaper().shape("‹", ltr).lines.at(0).glyphs.at(0).glyph);
+    EXPECT_NE(mirrored.glyph, plain);
+    // A mixed line starts at the right with its first word.
+    label->text = "Esc متابعة";
+    const ShapedLine& line = label->shaped(s.ui, 1, 460).lines.at(0);
+    EXPECT_LE(line.glyphs.back().cluster, 2u) << "\"Esc\" stands at the right end";
+}
+
 TEST(TextFit, ALongTextShrinksToItsWidgetButNotBelowTheLowerBound) {
     const char* scene = R"({"objects": [
       {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas", "minTextPixels": 0}], "children": [
