@@ -13,8 +13,8 @@ void Image::describe(Fields& f) {
     Graphic::describe(f);
     f("sprite", sprite)("imageType", imageType)("fillMethod", fillMethod)("fillOrigin", fillOrigin)(
         "fillAmount", fillAmount, Limit::range(0, 1))("fillClockwise", fillClockwise)(
-        "preserveAspect", preserveAspect)("sliceBorder", sliceBorder)("pixelsPerUnit", pixelsPerUnit,
-                                                                      Limit::positive());
+        "preserveAspect", preserveAspect)("sliceBorder", sliceBorder)(
+        "pixelsPerUnit", pixelsPerUnit, Limit::positive())("flipWhenMirrored", flipWhenMirrored);
 }
 
 void Image::setSprite(std::string name) { sprite = std::move(name); }
@@ -47,7 +47,9 @@ void Image::draw(UiGeometry& geometry, const UiRect& full, UiSystem& ui) {
         return;
     }
     if (imageType != ImageType::Filled) {
-        geometry.addQuad(img, r, {0, 0}, {1, 1}, c);
+        const RectTransform* rt = rectTransform();
+        const bool flip = flipWhenMirrored && rt && rt->mirrored();
+        geometry.addQuad(img, r, {flip ? 1.0f : 0.0f, 0}, {flip ? 0.0f : 1.0f, 1}, c);
         return;
     }
     const float amount = math::clamp01(fillAmount);

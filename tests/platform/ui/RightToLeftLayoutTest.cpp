@@ -121,6 +121,39 @@ TEST(RightToLeftLayout, AMirroredTextReadsRightToLeftSoItsChevronPointsTheOtherW
     EXPECT_LE(line.glyphs.back().cluster, 2u) << "\"Esc\" stands at the right end";
 }
 
+TEST(RightToLeftLayout, AChevronImageFlipsWhereTheLayoutIsMirroredAndAKeptArrowDoesNot) {
+    const char* scene = R"({"objects": [
+      {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas", "mirrorRightToLeft": true}], "children": [
+        {"id": "a", "name": "Chevron", "components": [
+          {"type": "RectTransform", "anchoredPosition": [-300, 0]},
+          {"type": "Image", "sprite": "builtin:white", "flipWhenMirrored": true}]},
+        {"id": "b", "name": "Arrow", "components": [
+          {"type": "RectTransform", "keepDirection": true, "anchoredPosition": [300, 0]},
+          {"type": "Image", "sprite": "builtin:white", "flipWhenMirrored": true}]}]}]})";
+    for (const char* language : {"English", "Arabic"}) {
+        SCOPED_TRACE(language);
+        UiTestScene s;
+        s.display.width = 1920;
+        s.display.height = 1080;
+        s.ui.setLanguage(language);
+        s.load(scene);
+        // Each quad's left edge carries u = 0 unless it is flipped.
+        std::vector<float> leftU;
+        const UiDrawList& list = s.draw();
+        for (std::size_t i = 0; i + 3 < list.vertices.size(); i += 4) {
+            const UiVertex* q = &list.vertices[i];
+            const UiVertex* left = q;
+            for (int k = 1; k < 4; ++k)
+                if (q[k].position.x < left->position.x) left = &q[k];
+            leftU.push_back(left->uv.x);
+        }
+        ASSERT_EQ(leftU.size(), 2u);
+        const bool arabic = std::string(language) == "Arabic";
+        EXPECT_FLOAT_EQ(leftU[0], arabic ? 1.0f : 0.0f) << "the chevron";
+        EXPECT_FLOAT_EQ(leftU[1], 0.0f) << "the arrow keeps its direction";
+    }
+}
+
 TEST(TextFit, ALongTextShrinksToItsWidgetButNotBelowTheLowerBound) {
     const char* scene = R"({"objects": [
       {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas", "minTextPixels": 0}], "children": [
