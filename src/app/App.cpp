@@ -147,6 +147,11 @@ int runApp(const Options& options) {
     DesktopServiceOptions services;
     services.dataDir = dataDir;
     services.headless = options.headless;
+    services.purchaseLedger = options.purchaseLedger;
+    using Answer = DesktopPurchasingOptions::Answer;
+    services.purchaseAnswer = options.purchaseAnswer == "confirm"  ? Answer::Confirm
+                              : options.purchaseAnswer == "cancel" ? Answer::Cancel
+                                                                   : Answer::Ask;
     addDesktopServices(runtime, services);
 
     // The menu's level choice, made on the command line: read by the gameplay scene when it starts.

@@ -56,6 +56,10 @@ std::string usageText() {
            "  --script FILE          timed input lines, in unscaled seconds since the first load\n"
            "  --dump-state           at exit, print the game state and the shown panels as JSON\n"
            "  --drive-demo           a scripted ride; prints its distance, top speed and top gear at exit\n"
+           "  --purchase-ledger FILE the store account's ledger of purchases (default: purchases.db in the "
+           "data folder); another data folder with the same ledger gets the remove-ads unlock back\n"
+           "  --purchase-answer A    who answers the purchase confirmation: ask (the player, default), "
+           "confirm or cancel\n"
            "  --version              print the version and exit\n"
            "  --help                 print this text and exit\n";
 }
@@ -154,6 +158,14 @@ Options parseOptions(int argc, const char* const* argv) {
             o.overlay = true;
         } else if (a == "--drive-demo") {
             o.driveDemo = true;
+        } else if (a == "--purchase-ledger") {
+            if (auto* v = needValue(i, a)) o.purchaseLedger = *v;
+        } else if (a == "--purchase-answer") {
+            if (auto* v = needValue(i, a)) {
+                o.purchaseAnswer = *v;
+                if (*v != "ask" && *v != "confirm" && *v != "cancel")
+                    o.error = "--purchase-answer needs ask, confirm or cancel, got \"" + *v + "\"";
+            }
         } else if (a == "prefs" && !o.prefsCommand) {
             o.prefsCommand = true;
         } else if (o.prefsCommand) {

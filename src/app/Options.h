@@ -40,6 +40,10 @@ struct Options {
                                 // spectator keeps the level running
     std::string script;         // a file of timed input lines played during the run
     bool dumpState = false;     // one JSON object of the game-wide state and the screen on stdout at exit
+    // The purchase ledger (the player's store account); empty: purchases.db in the data folder.
+    std::string purchaseLedger;
+    // Who answers the purchase confirmation: "ask" (the player), "confirm" or "cancel" (scripted runs).
+    std::string purchaseAnswer = "ask";
     static constexpr const char* kGameplayScene = "SmallCity (Touch) 1";
 
     // `vantrel prefs ...`: the words after "prefs".

@@ -57,4 +57,11 @@ TEST(Options, TheAutopilotPlaysAGivenLevelOrTakesOverTheLevelsAnotherSceneStarts
     }
 }
 
+TEST(Options, ThePurchaseConfirmationIsAnsweredByThePlayerUnlessTheCommandLineSaysYesOrNo) {
+    EXPECT_EQ(parse({"--headless"}).purchaseAnswer, "ask");
+    EXPECT_EQ(parse({"--purchase-answer", "confirm"}).purchaseAnswer, "confirm");
+    EXPECT_NE(parse({"--purchase-answer", "yes"}).error.find("ask, confirm or cancel"), std::string::npos);
+    EXPECT_EQ(parse({"--purchase-ledger", "account.db"}).purchaseLedger, "account.db");
+}
+
 }  // namespace

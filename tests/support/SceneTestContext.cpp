@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -86,7 +87,8 @@ LogCapture::LogCapture() {
 LogCapture::~LogCapture() { Log::removeListener(id_); }
 
 bool LogCapture::contains(const std::string& text) const {
-    return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 TempDir::TempDir() {
@@ -107,6 +109,11 @@ fs::path TempDir::write(const std::string& relative, const std::string& text) co
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
     return file;
+}
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::vector<std::string>& HookRecorder::log() {

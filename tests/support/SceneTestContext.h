@@ -96,6 +96,9 @@ private:
     std::filesystem::path path_;
 };
 
+// Every byte of a file; empty when it cannot be read.
+std::string fileBytes(const std::filesystem::path& file);
+
 // Records every hook it receives as "<label>.<hook>" in one shared list, in order.
 class HookRecorder : public Behaviour {
 public:

@@ -6,6 +6,7 @@
 #include "platform/services/Application.h"
 #include "platform/services/PhraseTable.h"
 #include "platform/services/WebText.h"
+#include "support/ScriptedPurchasing.h"
 
 #include <map>
 #include <memory>
@@ -176,13 +177,14 @@ private:
     std::vector<std::shared_ptr<WebTextRequest>> pending_;
 };
 
-// The five doubles added to a runtime; the returned pointers stay valid while it lives.
+// The six doubles added to a runtime; the returned pointers stay valid while it lives.
 struct ServiceDoubles {
     RecordingAds* ads = nullptr;
     RecordingAnalytics* analytics = nullptr;
     FixedPhraseTable* phrases = nullptr;
     RecordingApplication* application = nullptr;
     ScriptedWebText* web = nullptr;
+    ScriptedPurchasing* purchasing = nullptr;
 
     static ServiceDoubles addTo(Runtime& runtime) {
         ServiceDoubles d;
@@ -195,6 +197,8 @@ struct ServiceDoubles {
             &runtime.addSystem<Application>(std::make_unique<RecordingApplication>()));
         d.web =
             static_cast<ScriptedWebText*>(&runtime.addSystem<WebText>(std::make_unique<ScriptedWebText>()));
+        d.purchasing = static_cast<ScriptedPurchasing*>(
+            &runtime.addSystem<Purchasing>(std::make_unique<ScriptedPurchasing>()));
         return d;
     }
 };

@@ -43,4 +43,12 @@ void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options) 
     runtime.addSystem<Application>(std::make_unique<DesktopApplication>(
         options.targetFrameRate, [&runtime] { runtime.quit(0); }, std::move(hooks)));
     runtime.addSystem<WebText>(std::make_unique<CurlWebText>());
+
+    DesktopPurchasingOptions store;
+    store.ledgerFile = !options.purchaseLedger.empty() ? options.purchaseLedger
+                       : options.dataDir.empty()       ? std::filesystem::path()
+                                                       : options.dataDir / PurchaseLedger::kFileName;
+    store.answer = options.purchaseAnswer;
+    store.offers = loadStoreOffers(assets, assets.root() / "store" / "offers.json");
+    runtime.addSystem<Purchasing>(std::make_unique<DesktopPurchasing>(runtime, std::move(store)));
 }

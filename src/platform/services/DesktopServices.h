@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/services/DesktopPurchasing.h"
 #include "platform/services/HouseAds.h"
 
 #include <filesystem>
@@ -23,9 +24,15 @@ struct DesktopServiceOptions {
     bool headless = true;                     // ads draw nothing and links are only logged
     std::vector<HouseAdCard> adCards;         // what the house ads advertise; empty: a plain card
     int targetFrameRate = 60;
+    // The purchase ledger, which stands for the player's store account; empty: purchases.db in the
+    // data directory. Naming another file lets a fresh data folder restore what that account owns.
+    std::filesystem::path purchaseLedger;
+    // Who answers the purchase confirmation (the player, or always yes or no for scripted runs).
+    DesktopPurchasingOptions::Answer purchaseAnswer = DesktopPurchasingOptions::Answer::Ask;
 };
 
-// Adds the phrase table, the house ads, the analytics, the application and the text download to the
-// runtime under their interface types (PhraseTable, AdService, Analytics, Application, WebText). Call after
+// Adds the phrase table, the house ads, the analytics, the application, the text download and the
+// store to the runtime under their interface types (PhraseTable, AdService, Analytics, Application,
+// WebText, Purchasing). Call after
 // the platform systems: the phrase table hands its language to the UI, if there is one.
 void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options);

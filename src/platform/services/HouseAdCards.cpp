@@ -2,9 +2,7 @@
 
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
-#include "platform/core/SceneError.h"
-
-#include <system_error>
+#include "platform/services/ContentList.h"
 
 namespace {
 
@@ -18,21 +16,10 @@ bool readColor(const nlohmann::json& j, Color& out) {
 }  // namespace
 
 std::vector<HouseAdCard> loadHouseAdCards(const Assets& assets, const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return {};
+    const std::optional<nlohmann::json> cards =
+        readContentList(assets, file, "cards", "the house ads show a plain card");
+    if (!cards) return {};
     const std::string shown = assets.displayPath(file);
-    nlohmann::json data;
-    try {
-        data = assets.readJson(file);
-    } catch (const SceneError& e) {
-        Log::error("{}; the house ads show a plain card", e.what());
-        return {};
-    }
-    const auto cards = data.find("cards");
-    if (!data.is_object() || cards == data.end() || !cards->is_array()) {
-        Log::error("{}: no \"cards\" list; the house ads show a plain card", shown);
-        return {};
-    }
     std::vector<HouseAdCard> out;
     for (std::size_t i = 0; i < cards->size(); ++i) {
         const nlohmann::json& c = (*cards)[i];

@@ -3,6 +3,7 @@
 #include "platform/services/KeyValueStore.h"
 
 #include <map>
+#include <set>
 #include <utility>
 #include <variant>
 
@@ -18,15 +19,26 @@ public:
     void setString(const std::string& key, const std::string& value) override;
     bool hasKey(const std::string& key) override { return values_.count(key) != 0; }
     void deleteKey(const std::string& key) override { values_.erase(key); }
-    void deleteAll() override { values_.clear(); }
+    void deleteAll() override {
+        values_.clear();
+        receipts_.clear();
+    }
     void save() override { ++saves_; }
     std::vector<Entry> entries() override;
     std::string notSavingReason() const override { return notSaving_; }
+    bool transaction(const std::function<void()>& body) override {
+        body();
+        return !writesFailing();
+    }
+    bool hasReceipt(const std::string& id) override { return receipts_.count(id) != 0; }
+    void addReceipt(const std::string& id) override { receipts_.insert(id); }
+    void removeReceipt(const std::string& id) override { receipts_.erase(id); }
 
     int saveCount() const { return saves_; }
 
 private:
     std::map<std::string, std::variant<int, std::string>> values_;
+    std::set<std::string> receipts_;
     int saves_ = 0;
     std::string notSaving_;
 };

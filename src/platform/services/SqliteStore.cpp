@@ -6,21 +6,23 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <limits>
-#include <random>
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace sqlite_store;
 
 namespace {
 
-// How long opening waits for a peer (another game, `vantrel prefs`) that keeps the file locked.
-constexpr std::chrono::seconds kOpenPatience{10};
-// Pause between two attempts to open a locked file, milliseconds (a random pick, so peers fall apart).
-constexpr int kRetryPauseMinMs = 2;
-constexpr int kRetryPauseMaxMs = 25;
+const FileFormat kFormat = {
+    0x56544C31,  // "VTL1"
+    1,
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS receipts (id TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID;",
+    "SELECT count(*) FROM pragma_table_info('prefs') WHERE name IN ('key', 'value');",
+    2,
+    "saved data",
+    "fresh saved data",
+};
 
 const char* kSelectAll = "SELECT key, value, typeof(value) FROM prefs ORDER BY key;";
 
@@ -51,8 +53,20 @@ void logOutOfRange(const std::string& key, sqlite3_int64 value, int reading) {
     Log::error("saved data: \"{}\" holds {}, outside the 32-bit range; reading {}", key, value, reading);
 }
 
-// Copies every value the file holds; false when its table cannot be read.
+// A store written before receipts were kept has no table for them: it is added when the file opens.
+const char* kCreateReceipts =
+    "CREATE TABLE IF NOT EXISTS receipts (id TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID;";
+
+void copyReceipts(sqlite3* db, MemoryStore& into) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT id FROM receipts;", -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW) into.addReceipt(columnBytes(s, 0));
+    sqlite3_finalize(s);
+}
+
+// Copies every value and receipt the file holds; false when its table of values cannot be read.
 bool copyInto(sqlite3* db, MemoryStore& into) {
+    copyReceipts(db, into);
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, kSelectAll, -1, &s, nullptr) != SQLITE_OK) return false;
     int rc = SQLITE_ROW;
@@ -69,12 +83,6 @@ bool copyInto(sqlite3* db, MemoryStore& into) {
     return rc == SQLITE_DONE;
 }
 
-void pauseBeforeRetry() {
-    static std::minstd_rand random(std::random_device{}());
-    std::uniform_int_distribution<int> pick(kRetryPauseMinMs, kRetryPauseMaxMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(pick(random)));
-}
-
 }  // namespace
 
 struct SqliteStore::Statements {
@@ -83,8 +91,12 @@ struct SqliteStore::Statements {
     sqlite3_stmt* has = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* list = nullptr;
+    sqlite3_stmt* hasReceipt = nullptr;
+    sqlite3_stmt* addReceipt = nullptr;
+    sqlite3_stmt* removeReceipt = nullptr;
     ~Statements() {
-        for (sqlite3_stmt* s : {get, put, has, remove, list}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {get, put, has, remove, list, hasReceipt, addReceipt, removeReceipt})
+            sqlite3_finalize(s);
     }
 };
 
@@ -92,62 +104,28 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dataDir) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     const fs::path path = dataDir / kFileName;
-    const auto giveUp = std::chrono::steady_clock::now() + kOpenPatience;
-    fs::path aside;
-    for (;;) {
-        OpenAttempt attempt = attemptOpen(path);
-        switch (attempt.state) {
-            case FileState::Ready: {
-                auto store = std::unique_ptr<SqliteStore>(new SqliteStore(attempt.db, path));
-                store->movedAside_ = aside;
-                return store;
-            }
-            case FileState::Busy:
-                if (std::chrono::steady_clock::now() < giveUp) {
-                    pauseBeforeRetry();
-                    continue;
-                }
-                return unsaved(path, "another program keeps the saved data locked",
-                               "stays locked by another program (" + attempt.why + ")", Log::Level::Error);
-            case FileState::Newer:
-                return unsaved(path, "the saved data is from a newer version of the game", attempt.why,
-                               Log::Level::Info);
-            case FileState::ReadOnly: {
-                std::string reason = attempt.why.find("read-only") != std::string::npos
-                                         ? attempt.why
-                                         : "the saved data is read-only (" + attempt.why + ")";
-                const std::string found = "cannot be written: " + reason;
-                return unsaved(path, std::move(reason), found, Log::Level::Info);
-            }
-            case FileState::NotOurs: {
-                if (!aside.empty()) {
-                    // The fresh store that took its place is unreadable too: leave things be.
-                    Log::error("cannot open the saved-data store {}: {}", path.string(), attempt.why);
-                    return nullptr;
-                }
-                const MoveAside moved = moveAside(path, attempt.file);
-                if (moved.outcome == MoveAside::Outcome::Replaced) {
-                    // A peer moved it and may have made a fresh store meanwhile: look at that one.
-                    if (std::chrono::steady_clock::now() < giveUp) continue;
-                    Log::error("saved data {} keeps changing while it is opened ({}); it is left untouched",
-                               path.string(), attempt.why);
-                    return nullptr;
-                }
-                if (moved.outcome == MoveAside::Outcome::Failed) {
-                    Log::error(
-                        "saved data {} is unreadable ({}) and cannot be moved aside; it is left untouched",
-                        path.string(), attempt.why);
-                    return nullptr;
-                }
-                aside = moved.to;
-                Log::error("saved data {} is unreadable ({}); kept as {} and starting with fresh saved data",
-                           path.string(), attempt.why, aside.filename().string());
-                continue;
-            }
-            case FileState::Failed:
-                Log::error("cannot open the saved-data store {}: {}", path.string(), attempt.why);
-                return nullptr;
+    Opened opened = openFile(path, kFormat);
+    switch (opened.state) {
+        case FileState::Ready: {
+            auto store = std::unique_ptr<SqliteStore>(new SqliteStore(opened.db, path));
+            store->movedAside_ = opened.movedAside;
+            return store;
         }
+        case FileState::Busy:
+            return unsaved(path, "another program keeps the saved data locked",
+                           "stays locked by another program (" + opened.why + ")", Log::Level::Error);
+        case FileState::Newer:
+            return unsaved(path, "the saved data is from a newer version of the game", opened.why,
+                           Log::Level::Info);
+        case FileState::ReadOnly: {
+            std::string reason = opened.why.find("read-only") != std::string::npos
+                                     ? opened.why
+                                     : "the saved data is read-only (" + opened.why + ")";
+            const std::string found = "cannot be written: " + reason;
+            return unsaved(path, std::move(reason), found, Log::Level::Info);
+        }
+        default:
+            return nullptr;
     }
 }
 
@@ -190,6 +168,17 @@ SqliteStore::SqliteStore(sqlite3* db, fs::path path)
     sqlite3_prepare_v2(db_, "SELECT 1 FROM prefs WHERE key = ?1;", -1, &statements_->has, nullptr);
     sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1;", -1, &statements_->remove, nullptr);
     sqlite3_prepare_v2(db_, kSelectAll, -1, &statements_->list, nullptr);
+    if (sqlite3_exec(db_, kCreateReceipts, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Without them a purchase could be granted twice: this launch keeps its data in memory.
+        const std::string why = std::string("cannot keep receipts (") + sqlite3_errmsg(db_) + ")";
+        Log::error("saved data {}: {}; this launch saves nothing", path_.string(), why);
+        stopSaving(why);
+        return;
+    }
+    sqlite3_prepare_v2(db_, "SELECT 1 FROM receipts WHERE id = ?1;", -1, &statements_->hasReceipt, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO receipts (id) VALUES (?1);", -1, &statements_->addReceipt,
+                       nullptr);
+    sqlite3_prepare_v2(db_, "DELETE FROM receipts WHERE id = ?1;", -1, &statements_->removeReceipt, nullptr);
 }
 
 SqliteStore::~SqliteStore() {
@@ -304,9 +293,14 @@ void SqliteStore::deleteKey(const std::string& key) {
 
 void SqliteStore::deleteAll() {
     if (!unsaved_) {
-        const int rc = sqlite3_exec(db_, "DELETE FROM prefs;", nullptr, nullptr, nullptr);
+        // A savepoint, so that both tables go together inside a transaction as well as outside one.
+        const int rc =
+            sqlite3_exec(db_, "SAVEPOINT wipe; DELETE FROM prefs; DELETE FROM receipts; RELEASE wipe;",
+                         nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) return;
-        stopSaving(isReadOnly(rc) ? "the saved data became read-only" : sqlite3_errmsg(db_));
+        const std::string message = sqlite3_errmsg(db_);
+        sqlite3_exec(db_, "ROLLBACK TO wipe; RELEASE wipe;", nullptr, nullptr, nullptr);
+        stopSaving(isReadOnly(rc) ? "the saved data became read-only" : message);
     }
     unsaved_->deleteAll();
     reportUnsaved("every key");
@@ -314,6 +308,10 @@ void SqliteStore::deleteAll() {
 
 void SqliteStore::save() {
     if (unsaved_) return;
+    if (inTransaction_) {
+        saveAfterTransaction_ = true;
+        return;
+    }
     // Every write is already durable; a checkpoint that a reader holds up just happens later.
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK && !isBusy(rc)) reportFailure("saving", "the store");
@@ -328,4 +326,62 @@ std::vector<KeyValueStore::Entry> SqliteStore::entries() {
     if (rc != SQLITE_DONE) reportFailure("listing", "every key");
     sqlite3_reset(s);
     return out;
+}
+
+bool SqliteStore::transaction(const std::function<void()>& body) {
+    if (unsaved_ || inTransaction_) {
+        body();
+        return !unsaved_;
+    }
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        reportFailure("starting a transaction for", "several keys");
+        return false;
+    }
+    inTransaction_ = true;
+    saveAfterTransaction_ = false;
+    body();
+    inTransaction_ = false;
+    const bool stillOpen = sqlite3_get_autocommit(db_) == 0;
+    if (!unsaved_ && stillOpen && sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (saveAfterTransaction_) save();
+        return true;
+    }
+    if (!unsaved_) {
+        // What the body wrote is still in view while the transaction is open: the launch reads on
+        // from there, and the file keeps what it held before.
+        stopSaving(stillOpen ? sqlite3_errmsg(db_) : "a transaction was cut short by an error");
+    }
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool SqliteStore::hasReceipt(const std::string& id) {
+    if (unsaved_) return unsaved_->hasReceipt(id);
+    sqlite3_stmt* s = statements_->hasReceipt;
+    sqlite3_bind_text(s, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) reportFailure("reading the receipt", id);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return rc == SQLITE_ROW;
+}
+
+void SqliteStore::addReceipt(const std::string& id) {
+    if (!unsaved_) {
+        sqlite3_stmt* s = statements_->addReceipt;
+        sqlite3_bind_text(s, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+        if (write(s)) return;
+    }
+    unsaved_->addReceipt(id);
+    reportUnsaved("receipt " + id);
+}
+
+void SqliteStore::removeReceipt(const std::string& id) {
+    if (!unsaved_) {
+        sqlite3_stmt* s = statements_->removeReceipt;
+        sqlite3_bind_text(s, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+        if (write(s)) return;
+    }
+    unsaved_->removeReceipt(id);
+    reportUnsaved("receipt " + id);
 }

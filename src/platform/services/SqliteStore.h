@@ -15,6 +15,8 @@ class MemoryStore;
 // The key-value store in an SQLite file (prefs.db). Every write is its own committed transaction in
 // write-ahead-log mode with full sync, so a crash or power cut never loses a finished write. Several
 // processes may use one file at once (the game and `vantrel prefs`): each waits out the others' locks.
+// Receipts live in a table of their own in the same file, so that a grant and its receipt can share
+// one transaction.
 class SqliteStore : public KeyValueStore {
 public:
     static constexpr const char* kFileName = "prefs.db";
@@ -38,6 +40,12 @@ public:
     void save() override;
     std::vector<Entry> entries() override;
     std::string notSavingReason() const override { return notSaving_; }
+    // One SQLite transaction (BEGIN IMMEDIATE ... COMMIT, fully synced): it waits out another process's
+    // write like any write does, and a crash before its commit leaves none of its writes.
+    bool transaction(const std::function<void()>& body) override;
+    bool hasReceipt(const std::string& id) override;
+    void addReceipt(const std::string& id) override;
+    void removeReceipt(const std::string& id) override;
 
     const std::filesystem::path& path() const { return path_; }
     // Where a bad file was moved at open (empty when none was).
@@ -64,4 +72,6 @@ private:
     std::unique_ptr<MemoryStore> unsaved_;
     std::string notSaving_;
     std::set<std::string> reportedKeys_;  // each key's lost write is logged once
+    bool inTransaction_ = false;
+    bool saveAfterTransaction_ = false;
 };

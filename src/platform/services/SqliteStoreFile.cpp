@@ -11,21 +11,24 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <random>
+#include <thread>
 #include <vector>
+
+#include "platform/core/Log.h"
 
 namespace fs = std::filesystem;
 
 namespace sqlite_store {
 namespace {
 
-// Written into the file header, so that `file prefs.db` and a reader can tell the store apart.
-constexpr int kApplicationId = 0x56544C31;  // "VTL1"
-constexpr int kSchemaVersion = 1;
+// How long opening waits for a peer (another game, `vantrel prefs`) that keeps the file locked.
+constexpr std::chrono::seconds kOpenPatience{10};
+// Pause between two attempts to open a locked file, milliseconds (a random pick, so peers fall apart).
+constexpr int kRetryPauseMinMs = 2;
+constexpr int kRetryPauseMaxMs = 25;
 // How long one statement waits for another process's lock before it gives up, milliseconds.
 constexpr int kBusyWaitMs = 2000;
-
-const char* kCreate =
-    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
 
 // The first cell of the first row of a query (PRAGMA answers), and SQLite's result.
 struct Answer {
@@ -114,7 +117,7 @@ bool writable(const fs::path& path) {
 
 // Makes an empty file our store, in one transaction: a peer that got there first wins and this
 // attempt asks to be retried, so that it sees the peer's finished store.
-OpenAttempt create(sqlite3* db) {
+OpenAttempt create(sqlite3* db, const FileFormat& format) {
     if (int rc = sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return failed(db, rc, "cannot start making the store");
     const Answer tables = query(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table';");
@@ -123,8 +126,9 @@ OpenAttempt create(sqlite3* db) {
         if (tables.rc != SQLITE_OK) return failed(db, tables.rc, "cannot read the store");
         return found(db, FileState::Busy, "another process made the store just now");
     }
-    const std::string sql = std::string(kCreate) + "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                            ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+    const std::string sql = std::string(format.createSql) +
+                            "PRAGMA application_id=" + std::to_string(format.applicationId) +
+                            ";PRAGMA user_version=" + std::to_string(format.version) + ";COMMIT;";
     if (int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
         OpenAttempt a = {nullptr, stateOf(rc),
                          std::string("cannot create the table (") + sqlite3_errmsg(db) + ")"};
@@ -175,6 +179,12 @@ sqlite3* openUri(const std::string& uri, int& rc, std::string& why) {
     return nullptr;
 }
 
+void pauseBeforeRetry() {
+    static std::minstd_rand random(std::random_device{}());
+    std::uniform_int_distribution<int> pick(kRetryPauseMinMs, kRetryPauseMaxMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pick(random)));
+}
+
 }  // namespace
 
 FileId fileIdOf(const fs::path& path) {
@@ -196,7 +206,7 @@ bool isReadOnly(int resultCode) {
 namespace {
 
 // One attempt; `seen` is set to the file SQLite opened, as soon as it has.
-OpenAttempt examine(const fs::path& path, FileId& seen) {
+OpenAttempt examine(const fs::path& path, const FileFormat& format, FileId& seen) {
     if (!writable(path)) return {nullptr, FileState::ReadOnly, "the data folder is read-only"};
     std::error_code ec;
     const bool existed = fs::exists(path, ec) && fs::file_size(path, ec) > 0;
@@ -219,30 +229,29 @@ OpenAttempt examine(const fs::path& path, FileId& seen) {
     const Answer id = query(db, "PRAGMA application_id;");
     const Answer version = query(db, "PRAGMA user_version;");
     const Answer tables = query(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table';");
-    const Answer columns =
-        query(db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE name IN ('key', 'value');");
+    const Answer columns = query(db, format.columnsQuery);
     for (const Answer* a : {&id, &version, &tables, &columns})
         if (a->rc != SQLITE_OK) return failed(db, a->rc, "cannot be read");
 
     // Ours by the header's mark, or (for a file whose mark was never written) by its table. Later
     // versions may add tables of their own beside it.
-    const bool marked = id.number() == kApplicationId;
-    const bool hasTable = columns.number() == 2;
+    const bool marked = id.number() == format.applicationId;
+    const bool hasTable = columns.number() == format.columnCount;
     if (id.number() != 0 && !marked)
         return found(db, FileState::NotOurs, "another program's database (application id " + id.text + ")");
     if (!marked && !hasTable && tables.number() != 0)
         return found(db, FileState::NotOurs, "not a store of this game (unexpected tables)");
-    if (version.number() > kSchemaVersion && !marked && !hasTable)
+    if (version.number() > format.version && !marked && !hasTable)
         return found(db, FileState::NotOurs, "not a store of this game (format " + version.text + ")");
-    if (version.number() > kSchemaVersion)
+    if (version.number() > format.version)
         return found(db, FileState::Newer,
                      "was written by a newer version of the game (format " + version.text +
-                         "; this build knows " + std::to_string(kSchemaVersion) + ")");
+                         "; this build knows " + std::to_string(format.version) + ")");
     if (!hasTable) {
         if (!marked) {
-            OpenAttempt made = create(db);
+            OpenAttempt made = create(db, format);
             if (made.state != FileState::Ready) return made;
-        } else if (int rc = sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        } else if (int rc = sqlite3_exec(db, format.createSql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
             return failed(db, rc, "cannot create the table");
         }
     }
@@ -259,10 +268,10 @@ OpenAttempt examine(const fs::path& path, FileId& seen) {
 
 }  // namespace
 
-OpenAttempt attemptOpen(const fs::path& path) {
+OpenAttempt attemptOpen(const fs::path& path, const FileFormat& format) {
     const FolderLock looking(path, LOCK_SH);
     FileId seen;
-    OpenAttempt a = examine(path, seen);
+    OpenAttempt a = examine(path, format, seen);
     a.file = seen;
     return a;
 }
@@ -307,6 +316,54 @@ MoveAside moveAside(const fs::path& path, const FileId& file) {
     // Left as it was found, journal and all.
     for (const char* suffix : movedSides) fs::rename(target.string() + suffix, path.string() + suffix, ec);
     return {MoveAside::Outcome::Failed, {}};
+}
+
+Opened openFile(const fs::path& path, const FileFormat& format) {
+    const auto giveUp = std::chrono::steady_clock::now() + kOpenPatience;
+    fs::path aside;
+    for (;;) {
+        OpenAttempt attempt = attemptOpen(path, format);
+        switch (attempt.state) {
+            case FileState::Ready:
+                return {attempt.db, FileState::Ready, {}, aside};
+            case FileState::Busy:
+                if (std::chrono::steady_clock::now() < giveUp) {
+                    pauseBeforeRetry();
+                    continue;
+                }
+                return {nullptr, FileState::Busy, attempt.why, aside};
+            case FileState::Newer:
+            case FileState::ReadOnly:
+                return {nullptr, attempt.state, attempt.why, aside};
+            case FileState::NotOurs: {
+                if (!aside.empty()) {
+                    // The fresh file that took its place is unreadable too: leave things be.
+                    Log::error("cannot open the {} {}: {}", format.noun, path.string(), attempt.why);
+                    return {nullptr, FileState::Failed, attempt.why, aside};
+                }
+                const MoveAside moved = moveAside(path, attempt.file);
+                if (moved.outcome == MoveAside::Outcome::Replaced) {
+                    // A peer moved it and may have made a fresh file meanwhile: look at that one.
+                    if (std::chrono::steady_clock::now() < giveUp) continue;
+                    Log::error("{} {} keeps changing while it is opened ({}); it is left untouched",
+                               format.noun, path.string(), attempt.why);
+                    return {nullptr, FileState::Failed, attempt.why, aside};
+                }
+                if (moved.outcome == MoveAside::Outcome::Failed) {
+                    Log::error("{} {} is unreadable ({}) and cannot be moved aside; it is left untouched",
+                               format.noun, path.string(), attempt.why);
+                    return {nullptr, FileState::Failed, attempt.why, aside};
+                }
+                aside = moved.to;
+                Log::error("{} {} is unreadable ({}); kept as {} and starting with {}", format.noun,
+                           path.string(), attempt.why, aside.filename().string(), format.fresh);
+                continue;
+            }
+            case FileState::Failed:
+                Log::error("cannot open the {} {}: {}", format.noun, path.string(), attempt.why);
+                return {nullptr, FileState::Failed, attempt.why, aside};
+        }
+    }
 }
 
 }  // namespace sqlite_store

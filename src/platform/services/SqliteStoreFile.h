@@ -5,8 +5,20 @@
 
 struct sqlite3;
 
-// Opening prefs.db and telling what the file is. Only the store's own source includes this.
+// Opening one of the game's SQLite files (prefs.db, the purchase ledger) and telling what the file is.
+// Only platform sources include this.
 namespace sqlite_store {
+
+// What makes a file one of ours, and how a fresh one is made.
+struct FileFormat {
+    int applicationId;         // written into the file header, so that a reader can tell the file apart
+    int version;               // PRAGMA user_version of this build's layout
+    const char* createSql;     // makes the tables (IF NOT EXISTS), run in the transaction that marks the file
+    const char* columnsQuery;  // counts the main table's expected columns
+    int columnCount;           // what that count is in a file of ours
+    const char* noun;          // how log lines name the file ("saved data")
+    const char* fresh;         // how they name its fresh replacement ("fresh saved data")
+};
 
 // What one attempt to open the file found.
 enum class FileState {
@@ -35,7 +47,7 @@ struct OpenAttempt {
 
 // One attempt to open (and, when new, create) the store read-write. No peer moves the file aside
 // while an attempt looks at it.
-OpenAttempt attemptOpen(const std::filesystem::path& path);
+OpenAttempt attemptOpen(const std::filesystem::path& path, const FileFormat& format);
 
 // Opens an existing file for reading only, even where no journal can be made beside it; null when it
 // cannot be read (`why` says why).
@@ -55,6 +67,20 @@ struct MoveAside {
 // while the path still names that very file, and never while a peer's attempt is looking at it, so
 // that a fresh store a peer made in its place is never the one moved.
 MoveAside moveAside(const std::filesystem::path& path, const FileId& file);
+
+struct Opened {
+    sqlite3* db = nullptr;  // set only when Ready; the caller closes it
+    // Ready, or why not: Busy (still locked when patience ran out), Newer, ReadOnly, or Failed (logged
+    // here: it cannot be opened, or is not ours and cannot be moved aside).
+    FileState state = FileState::Failed;
+    std::string why;                   // what was found, when not Ready
+    std::filesystem::path movedAside;  // where a file that was not ours went
+};
+
+// Opens (and when absent makes) the file read-write, waiting out peers that hold it. A file that is
+// not ours is moved aside as <name>.corrupt-<UTC timestamp>, with an error line, and a fresh one is
+// made in its place; a file of ours that cannot be used is never touched.
+Opened openFile(const std::filesystem::path& path, const FileFormat& format);
 
 // SQLite's answer for a lock that another connection holds (worth waiting for).
 bool isBusy(int resultCode);

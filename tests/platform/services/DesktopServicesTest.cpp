@@ -39,3 +39,41 @@ TEST(DesktopServices, AddsTheServicesUnderTheirInterfaces) {
         EXPECT_EQ(ctx.object(HouseAdsView::kRootName) != nullptr, !headless) << "headless ads draw nothing";
     }
 }
+
+TEST(DesktopServices, TheStoreKeepsItsLedgerInTheDataFolderUnlessAnotherIsNamedAndListsItsPrices) {
+    struct Listener : StoreListener {
+        std::vector<std::string> calls;
+        void OnInitialized(StoreController&, ExtensionProvider&) override { calls.push_back("initialized"); }
+        void OnInitializeFailed(InitializationFailureReason r) override { calls.push_back(reasonName(r)); }
+        PurchaseProcessingResult ProcessPurchase(const PurchaseEventArgs&) override {
+            return PurchaseProcessingResult::Complete;
+        }
+        void OnPurchaseFailed(Product&, PurchaseFailureReason) override {}
+    };
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named ledger" : "default ledger");
+        TempDir data;
+        SceneTestContext ctx;
+        ctx.loadJson(R"({"objects": []})");
+        DesktopServiceOptions options{.dataDir = data.path() / "data"};
+        if (named) options.purchaseLedger = data.path() / "account" / "ledger.db";
+        addDesktopServices(ctx.runtime(), options);
+        Purchasing* store = ctx.runtime().system<Purchasing>();
+        ASSERT_TRUE(store);
+        Listener listener;
+        auto life = std::make_shared<Liveness>();
+        store->initialize(
+            Ref<StoreListener>(&listener, life),
+            ConfigurationBuilder().addProduct("com.rozuzoriru.vantrel.500coins", ProductType::Consumable));
+        ctx.step(2);
+        ASSERT_EQ(listener.calls, std::vector<std::string>{"initialized"});
+        auto* desktop = static_cast<DesktopPurchasing*>(store);
+        EXPECT_EQ(
+            desktop->products().withID("com.rozuzoriru.vantrel.500coins")->metadata.localizedPriceString,
+            "0.99 USD");
+        const std::filesystem::path inData = data.path() / "data" / "purchases.db";
+        EXPECT_TRUE(std::filesystem::exists(named ? options.purchaseLedger : inData));
+        EXPECT_EQ(std::filesystem::exists(inData), !named);
+        life->alive = false;
+    }
+}

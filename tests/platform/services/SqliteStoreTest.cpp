@@ -7,6 +7,10 @@
 
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,11 +22,6 @@ std::vector<fs::path> corruptFiles(const fs::path& dir) {
             e.path().filename().string().find("-wal") == std::string::npos)
             out.push_back(e.path());
     return out;
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace
@@ -96,7 +95,7 @@ TEST(SqliteStore, AnUnreadableFileIsMovedAsideNeverOverwrittenAndAFreshStoreStar
         TempDir dir;
         const fs::path db = dir.path() / "prefs.db";
         c.spoil(db);
-        const std::string badBytes = readAll(db);
+        const std::string badBytes = fileBytes(db);
         LogCapture log;
         auto store = SqliteStore::open(dir.path());
         ASSERT_TRUE(store);
@@ -104,7 +103,7 @@ TEST(SqliteStore, AnUnreadableFileIsMovedAsideNeverOverwrittenAndAFreshStoreStar
         EXPECT_NE(log.errors()[0].find("prefs.db.corrupt-"), std::string::npos) << log.errors()[0];
         const auto aside = corruptFiles(dir.path());
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(readAll(aside[0]) == badBytes) << "the bad file is kept byte for byte";
+        EXPECT_TRUE(fileBytes(aside[0]) == badBytes) << "the bad file is kept byte for byte";
         EXPECT_EQ(store->movedAside(), aside[0]);
         store->setInt("CoinsController", 10);
         EXPECT_EQ(store->getInt("CoinsController"), 10);
@@ -202,7 +201,7 @@ TEST(SqliteStore, AStoreFromANewerVersionIsLeftUntouchedAndThisLaunchSavesNothin
         TempDir dir;
         SqliteStore::open(dir.path())->setInt("CoinsController", 7);
         onTheFile(dir.path(), c.newer);
-        const std::string bytes = readAll(dir.path() / "prefs.db");
+        const std::string bytes = fileBytes(dir.path() / "prefs.db");
 
         LogCapture log;
         auto store = SqliteStore::open(dir.path());
@@ -217,7 +216,82 @@ TEST(SqliteStore, AStoreFromANewerVersionIsLeftUntouchedAndThisLaunchSavesNothin
         store->save();
         store.reset();
 
-        EXPECT_TRUE(readAll(dir.path() / "prefs.db") == bytes) << "the newer file keeps every byte";
+        EXPECT_TRUE(fileBytes(dir.path() / "prefs.db") == bytes) << "the newer file keeps every byte";
         EXPECT_EQ(sideFiles(dir.path()), std::vector<std::string>()) << "and nothing is left beside it";
     }
+}
+
+TEST(SqliteStore, ATransactionsWritesAndReceiptsReachTheFileTogetherOrNotAtAll) {
+    TempDir dir;
+    // Killed inside the transaction: none of its writes are there, the write before it is.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = SqliteStore::open(dir.path());
+        store->setInt("Before", 1);
+        store->transaction([&] {
+            store->setInt("CoinsController", 2500);
+            store->addReceipt("T1");
+            store->save();
+            store->setInt("Grants.T1", 1);
+            ::kill(::getpid(), SIGKILL);
+        });
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    {
+        auto store = SqliteStore::open(dir.path());
+        EXPECT_EQ(store->getInt("Before"), 1);
+        EXPECT_FALSE(store->hasKey("CoinsController"));
+        EXPECT_FALSE(store->hasKey("Grants.T1"));
+        EXPECT_FALSE(store->hasReceipt("T1"));
+    }
+
+    auto store = SqliteStore::open(dir.path());
+    LogCapture log;
+    const bool saved = store->transaction([&] {
+        store->setInt("CoinsController", 2500);
+        store->addReceipt("T1");
+        store->save();  // waits for the commit
+        store->transaction([&] { store->setInt("Grants.T1", 1); });
+        // Another process sees nothing of it before the commit.
+        auto peer = SqliteStore::open(dir.path());
+        EXPECT_FALSE(peer->hasKey("CoinsController"));
+        EXPECT_FALSE(peer->hasReceipt("T1"));
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    {
+        auto peer = SqliteStore::open(dir.path());
+        EXPECT_EQ(peer->getInt("CoinsController"), 2500);
+        EXPECT_EQ(peer->getInt("Grants.T1"), 1);
+        EXPECT_TRUE(peer->hasReceipt("T1"));
+        EXPECT_EQ(peer->entries().size(), 3u) << "receipts are not keys";
+    }
+    store->removeReceipt("T1");
+    EXPECT_FALSE(SqliteStore::open(dir.path())->hasReceipt("T1"));
+    store->addReceipt("T2");
+    store->deleteAll();
+    EXPECT_FALSE(SqliteStore::open(dir.path())->hasReceipt("T2")) << "wiping the data wipes its receipts";
+}
+
+TEST(SqliteStore, ATransactionInAStoreThatSavesNothingRunsAndSaysSo) {
+    TempDir dir;
+    SqliteStore::open(dir.path())->addReceipt("T1");
+    sqlite3* raw = nullptr;
+    sqlite3_open((dir.path() / "prefs.db").c_str(), &raw);
+    sqlite3_exec(raw, "PRAGMA user_version=9;", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    auto store = SqliteStore::open(dir.path());
+    ASSERT_TRUE(store->writesFailing());
+    EXPECT_TRUE(store->hasReceipt("T1")) << "receipts are read from a newer file too";
+    bool ran = false;
+    EXPECT_FALSE(store->transaction([&] {
+        ran = true;
+        store->setInt("CoinsController", 5);
+    }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(store->getInt("CoinsController"), 5) << "read back within the launch";
 }
