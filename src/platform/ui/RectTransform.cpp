@@ -16,8 +16,8 @@ void RectTransform::describe(Fields& f) {
 }
 
 bool RectTransform::mirrored() const {
-    const UiSystem* ui = runtime().system<UiSystem>();
-    if (!ui || !ui->rightToLeft()) return false;
+    if (!ui_) ui_ = runtime().system<UiSystem>();
+    if (!ui_ || !ui_->rightToLeft()) return false;
     for (const GameObject* o = &gameObject(); o; o = o->parentObject()) {
         if (const Canvas* c = o->getComponent<Canvas>()) return c->mirrorRightToLeft;
         if (const auto* rt = o->getComponent<RectTransform>(); rt && rt->keepDirection) return false;

@@ -6,6 +6,7 @@
 #include <array>
 
 class Canvas;
+class UiSystem;
 
 // A widget's rectangle, placed in its parent's rectangle (or the canvas) by anchors and a pivot.
 // Rotation and scale come from the object's transform: the local z angle (degrees, counter-clockwise
@@ -49,6 +50,7 @@ private:
         float angle;  // degrees
     };
     Placement placement() const;
+    mutable const UiSystem* ui_ = nullptr;  // looked up once found: systems live as long as the runtime
     // The parent rectangle and (when asked) the parent space to screen.
     void parentSpace(glm::mat3* toScreen, UiRect& rect) const;
 };

@@ -25,7 +25,16 @@ float Text::minPixels() const {
     return c ? c->minTextPixels : 0;
 }
 
-std::string Text::shownText(UiSystem& ui) const { return translated ? ui.translate(text) : text; }
+const std::string& Text::shownText(UiSystem& ui) const {
+    if (!translated) return text;
+    // The UI's language follows the phrase table's, so the pair names the translation.
+    if (text != translatedFrom_ || ui.language() != translatedIn_) {
+        translation_ = ui.translate(text);
+        translatedFrom_ = text;
+        translatedIn_ = ui.language();
+    }
+    return translation_;
+}
 
 bool Text::fits(const ShapedText& s, float width, float height) {
     const float lines = static_cast<float>(s.lines.size());
@@ -33,16 +42,16 @@ bool Text::fits(const ShapedText& s, float width, float height) {
     return s.width() <= width + 1 && h <= height + 1;
 }
 
-const ShapedText& Text::shaped(UiSystem& ui, float scale, float width) {
+const ShapedText& Text::shaped(UiSystem& ui, float scale, float width, float rectHeight) {
     const float floor = minPixels();
     const int pixels =
         std::max(1, static_cast<int>(std::lround(std::max(static_cast<float>(fontSize) * scale, floor))));
     const std::string& lang = language.empty() ? ui.language() : language;
     const float wrapWidth = wrap ? width * scale : 0;
     const RectTransform* rt = rectTransform();
-    const float height = fit && rt ? rt->rect().size.y * scale : 0;
+    const float height = !fit || !rt ? 0 : (rectHeight >= 0 ? rectHeight : rt->rect().size.y) * scale;
     const bool rightToLeft = rt && rt->mirrored();
-    const std::string shown = shownText(ui);
+    const std::string& shown = shownText(ui);
     if (pixels != shapedPixels_ || shown != shapedText_ || lang != shapedLanguage_ || wrap != shapedWrap_ ||
         std::fabs(wrapWidth - shapedWidth_) > 0.01f || lineSpacing != shapedSpacing_ ||
         std::fabs(height - shapedHeight_) > 0.01f || fit != shapedFit_ || rightToLeft != shapedRightToLeft_) {
@@ -102,7 +111,7 @@ void Text::warm(UiSystem& ui) {
 void Text::draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) {
     if (text.empty() || fontSize <= 0) return;
     const float scale = ui.textScaleFor(*this);
-    const ShapedText& s = shaped(ui, scale, rect.size.x);
+    const ShapedText& s = shaped(ui, scale, rect.size.x, rect.size.y);
     const Color c = drawColor();
     const float inv = 1.0f / scale;  // reference units per pixel
     int column = static_cast<int>(alignment) % 3;

@@ -55,9 +55,10 @@ public:
     // The layout at a given screen scale (pixels per reference unit) in a rectangle `width` wide and
     // as high as the widget's, shaped again only on change. Its size is the font size at that scale,
     // or the canvas's minimum text size if that is larger, less what fitting takes off.
-    const ShapedText& shaped(UiSystem& ui, float scale, float width);
+    // `height` (reference units) saves working the widget's out again; below 0 it is.
+    const ShapedText& shaped(UiSystem& ui, float scale, float width, float height = -1);
     // What is drawn: the text, or for a translated one its translation.
-    std::string shownText(UiSystem& ui) const;
+    const std::string& shownText(UiSystem& ui) const;
     // Whether a layout fits a rectangle (pixels): no line wider, the lines no higher (the last line
     // counts one em, as glyphs rarely reach into their leading).
     static bool fits(const ShapedText& s, float width, float height);
@@ -69,6 +70,8 @@ private:
     float minPixels() const;
     ShapedText shaped_;
     std::string shapedText_;  // as shown
+    // The last translation: of `translatedFrom_` in `translatedIn_`.
+    mutable std::string translatedFrom_, translatedIn_, translation_;
     float shapedHeight_ = -1;
     bool shapedFit_ = false;
     bool shapedRightToLeft_ = false;
