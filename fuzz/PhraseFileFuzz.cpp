@@ -1,5 +1,5 @@
-// Reads the input as the phrase file, then looks phrases up in every language it names and in one it
-// does not.
+// Reads the input as one language's phrase file, then looks its phrases up in that language and in one
+// the table has no file for.
 #include "FuzzTempDir.h"
 
 #include "platform/core/Log.h"
@@ -13,9 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = (Log::setConsoleQuiet(true), true);
     (void)quiet;
     dir.clear();
-    dir.write("phrases.json", data, size);
+    dir.write("German.json", data, size);
 
-    auto table = JsonPhraseTable::fromFile(dir.path() / "phrases.json", "phrases.json");
+    auto table = JsonPhraseTable::fromFolder(
+        dir.path(), [](const std::filesystem::path& f) { return f.filename().string(); });
     const PhraseBook& book = table->book();
     for (const auto& [language, phrases] : book) {
         table->setCurrentLanguage(language);

@@ -271,10 +271,19 @@ void GamePlayUIController::ObjectiveCancel() {
 
 void GamePlayUIController::Change_Language(const std::string& language) {
     PhraseTable* phrases = runtime().system<PhraseTable>();
-    if (!phrases) return;
+    if (!phrases) {
+        prefs().setString("Language", language);  // the choice outlives a run without texts
+        return;
+    }
     phrases->setCurrentLanguage(language);
     prefs().setString("Language", phrases->currentLanguage());
     Update_Text();
+}
+
+std::vector<std::string> GamePlayUIController::phraseKeys() {
+    std::vector<std::string> keys;
+    for (const auto& [caption, key] : kCaptions) keys.emplace_back(key);
+    return keys;
 }
 
 void GamePlayUIController::Update_Text() {

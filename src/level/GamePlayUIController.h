@@ -106,6 +106,8 @@ public:
     void ReviveCancel();
     void Change_Language(const std::string& language);
     void Update_Text();
+    // The phrase keys Update_Text writes, in its order.
+    static std::vector<std::string> phraseKeys();
 
 protected:
     // The clock's failure (time up or battery empty), handed to the scene's results controller.

@@ -100,6 +100,10 @@ public:
     void OnSettingsNoClicked();
 
     void Change_Language(const std::string& language);
+    // Writes all 58 texts in the phrase table's current language.
+    void Update_Text();
+    // The phrase keys Update_Text writes, in its order.
+    static std::vector<std::string> phraseKeys();
     // Shows `Bikes` when the privacy notice has been confirmed.
     void wait();
     void loading();

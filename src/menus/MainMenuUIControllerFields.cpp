@@ -71,6 +71,7 @@ void MainMenuUIController::describe(Fields& f) {
         .handler("OnSettingsYesClicked", &M::OnSettingsYesClicked)
         .handler("OnSettingsNoClicked", &M::OnSettingsNoClicked)
         .handler("Change_Language", &M::Change_Language)
+        .handler("Update_Text", &M::Update_Text)
         .handler("wait", &M::wait)
         .handler("loading", &M::loading);
 }

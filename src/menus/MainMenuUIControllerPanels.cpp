@@ -10,11 +10,82 @@
 #include "platform/services/Application.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/services/PhraseTable.h"
+#include "platform/ui/Text.h"
 #include "state/Constant.h"
 
+#include <array>
+#include <utility>
+
 namespace {
+
 constexpr int kVideoReward = 50;  // coins
 constexpr std::size_t kLoggedNameBytes = 40;
+
+using MenuText = Ref<Text> MainMenuUIController::*;
+using M = MainMenuUIController;
+
+// Every text the phrase table fills, with its phrase key, in the order they are written.
+const std::array<std::pair<MenuText, const char*>, 58> kMenuTexts = {{
+    {&M::_playText, "Play"},
+    {&M::_optionText, "Option"},
+    {&M::_StoreText, "Store"},
+    {&M::_MoreApps, "MoreApps"},
+    {&M::_RateUs, "RateUs"},
+    {&M::_Next, "Next"},
+    {&M::_Back, "Back"},
+    {&M::_Vehicle_Select, "Select Vehicle"},
+    {&M::_Handle, "Handle"},
+    {&M::_Handle1, "Handle"},
+    {&M::_Handle2, "Handle"},
+    {&M::_Speed, "Speed"},
+    {&M::_Speed1, "Speed"},
+    {&M::_Speed2, "Speed"},
+    {&M::_Brake, "Brake"},
+    {&M::_Brake1, "Brake"},
+    {&M::_Brake2, "Brake"},
+    {&M::_Buy, "Buy"},
+    {&M::_Buy1, "Buy"},
+    {&M::_yes, "Yes"},
+    {&M::_No, "No"},
+    {&M::_Would_You_Like_to_Exit, "Would You Like To Exit"},
+    {&M::_Ok, "Ok"},
+    {&M::_You_Dont_Have_Enough_Coins, "You Dont Have Enough Coins"},
+    {&M::_Buy_yes, "Yes"},
+    {&M::_Buy_No, "No"},
+    {&M::_Would_You_Like_To_Buy_This_Car, "Would You Like To Buy This Bike"},
+    {&M::_Level_Selection_Back, "Back"},
+    {&M::_Level_Selection_playText, "Play"},
+    {&M::_Language_Setting, "Language"},
+    {&M::_Sound_Setting, "Sound"},
+    {&M::_Language_Back, "Back"},
+    {&M::_Bike, "Bike Selection"},
+    {&M::_Bike1, "Bike Selection"},
+    {&M::_Coins, "Coins"},
+    {&M::_Price, "Price"},
+    {&M::_Buy_For_Inapp, "Buy"},
+    {&M::_Hands, "Hand Of Coins"},
+    {&M::_Coins1, "Coins"},
+    {&M::_Price1, "Price"},
+    {&M::_Buy_For_Inapp1, "Buy"},
+    {&M::_Hands1, "Hand Of Coins"},
+    {&M::_Coins2, "Coins"},
+    {&M::_Price2, "Price"},
+    {&M::_Buy_For_Inapp2, "Buy"},
+    {&M::_Restore, "Restore"},
+    {&M::_Remove_Ads, "Remove Ads"},
+    {&M::_Free_Mode, "Free Mode"},
+    {&M::_Hands2, "Hand Of Coins"},
+    {&M::_Control_Mode, "Control Modes"},
+    {&M::_Loading, "Loading"},
+    {&M::_CoinsBonus1, "Coins"},
+    {&M::_CoinsBonus2, "Coins"},
+    {&M::_CoinsBonus3, "Coins"},
+    {&M::_CoinsBonus4, "Coins"},
+    {&M::_CoinsBonus5, "Coins"},
+    {&M::_Level_Selection, "Level Selection"},
+    {&M::_Revive, "Revive"},
+}};
+
 }  // namespace
 
 void MainMenuUIController::option() {
@@ -202,6 +273,20 @@ void MainMenuUIController::Change_Language(const std::string& language) {
     }
     phrases->setCurrentLanguage(language);
     prefs().setString("Language", phrases->currentLanguage());
+    Update_Text();
+}
+
+std::vector<std::string> MainMenuUIController::phraseKeys() {
+    std::vector<std::string> keys;
+    for (const auto& [widget, key] : kMenuTexts) keys.emplace_back(key);
+    return keys;
+}
+
+void MainMenuUIController::Update_Text() {
+    const PhraseTable* phrases = runtime().system<PhraseTable>();
+    if (!phrases) return;
+    for (const auto& [widget, key] : kMenuTexts)
+        if (Text* text = (this->*widget).get()) text->setText(phrases->translate(key));
 }
 
 void MainMenuUIController::loading() {}

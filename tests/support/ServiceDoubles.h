@@ -108,6 +108,11 @@ public:
             if (auto it = lang->second.find(key); it != lang->second.end()) return it->second;
         return key;
     }
+    bool has(const std::string& key) const override {
+        for (const auto& [language, texts] : phrases)
+            if (texts.count(key)) return true;
+        return false;
+    }
 
 private:
     std::string current_ = "English";

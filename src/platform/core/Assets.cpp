@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -53,16 +54,39 @@ nlohmann::json Assets::readJson(const fs::path& file) const {
 }
 
 nlohmann::json Assets::parseJson(const std::string& text, const std::string& shown) {
-    // Deeper documents would overflow the stack in the recursive copies and comparisons of the
-    // JSON library; no scene comes near this.
-    auto limitDepth = [&shown](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    return parseJson(text, shown, nullptr);
+}
+
+nlohmann::json Assets::parseJson(const std::string& text, const std::string& shown,
+                                 std::vector<JsonKey>* repeated) {
+    struct Open {
+        std::string key;   // the key this object stands under
+        std::string last;  // its member key read last
+        std::set<std::string> keys;
+    };
+    std::vector<Open> open;
+    auto check = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        // Deeper documents would overflow the stack in the recursive copies and comparisons of the
+        // JSON library; no scene comes near this.
         if (depth > kMaxJsonDepth)
             throw SceneError(shown + ": invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) +
                              " levels");
+        if (!repeated) return true;
+        using E = nlohmann::json::parse_event_t;
+        if (event == E::object_start) {
+            open.push_back({open.empty() ? std::string() : open.back().last, {}, {}});
+        } else if (event == E::object_end) {
+            if (!open.empty()) open.pop_back();
+        } else if (event == E::key && !open.empty() && parsed.is_string()) {
+            Open& o = open.back();
+            o.last = parsed.get<std::string>();
+            if (!o.keys.insert(o.last).second)
+                repeated->push_back({o.key, o.last, static_cast<int>(open.size())});
+        }
         return true;
     };
     try {
-        return nlohmann::json::parse(text, limitDepth);
+        return nlohmann::json::parse(text, check);
     } catch (const nlohmann::json::exception& e) {
         // Parse errors and numbers too large for a double ("1e999") alike.
         std::string what = e.what();

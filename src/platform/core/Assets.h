@@ -48,6 +48,15 @@ public:
     // Parses JSON text shown as `shown` in messages; throws SceneError on bad text, on a number that
     // does not fit and on nesting deeper than kMaxJsonDepth.
     static nlohmann::json parseJson(const std::string& text, const std::string& shown);
+    // A key that an object of the text gives more than once (the parsed value keeps the last).
+    struct JsonKey {
+        std::string parent;  // the key of the object holding it; empty at the top
+        std::string key;
+        int depth = 0;  // 1 for the members of the top object
+    };
+    // As above, also listing every repeated key in `repeated`.
+    static nlohmann::json parseJson(const std::string& text, const std::string& shown,
+                                    std::vector<JsonKey>* repeated);
     static constexpr int kMaxJsonDepth = 128;
     // The path as messages show it: "assets/scenes/Boot.json".
     std::string displayPath(const std::filesystem::path& file) const;

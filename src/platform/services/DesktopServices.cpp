@@ -6,17 +6,23 @@
 #include "platform/services/HouseAdCards.h"
 #include "platform/services/JsonLinesAnalytics.h"
 #include "platform/services/JsonPhraseTable.h"
+#include "platform/services/KeyValueStore.h"
 #include "platform/ui/UiSystem.h"
 
 void addDesktopServices(Runtime& runtime, const DesktopServiceOptions& options) {
     const Assets& assets = runtime.assets();
-    const std::filesystem::path phraseFile =
-        options.phraseFile.empty() ? assets.root() / "i18n" / "phrases.json" : options.phraseFile;
-    auto phrases = JsonPhraseTable::fromFile(phraseFile, assets.displayPath(phraseFile));
+    const std::filesystem::path phraseFolder =
+        options.phraseFolder.empty() ? assets.root() / "i18n" : options.phraseFolder;
+    auto phrases = JsonPhraseTable::fromFolder(
+        phraseFolder, [&assets](const std::filesystem::path& file) { return assets.displayPath(file); });
     if (UiSystem* ui = runtime.system<UiSystem>()) {
         // Texts without a language of their own are shaped in the player's language.
         phrases->languageChanged = [ui](const std::string& name) { ui->setLanguage(name); };
     }
+    // The scenes before the menu (the splash) show the player's language too.
+    if (runtime.prefs().hasKey(options.languageKey))
+        phrases->setCurrentLanguage(
+            runtime.prefs().getString(options.languageKey, JsonPhraseTable::kEnglish));
     runtime.addSystem<PhraseTable>(std::move(phrases));
 
     HouseAdsOptions ads;

@@ -13,10 +13,11 @@ class Runtime;
 struct DesktopServiceOptions {
     // Where analytics.jsonl is written; empty: nowhere (one line says so at the first event).
     std::filesystem::path dataDir;
-    // The phrase file; empty: i18n/phrases.json in the content folder.
-    std::filesystem::path phraseFile;
+    // The phrase folder, one <Name>.json per language; empty: i18n in the content folder.
+    std::filesystem::path phraseFolder;
     std::string adFreeKey = "RemoveAds";      // store key: 1 shows no interstitial and no banner
     std::string consentKey = "ConsentValue";  // store key: 1 (declined) writes no analytics
+    std::string languageKey = "Language";     // store key: the language the phrase table starts in
     float rewardedSeconds = 5;                // real seconds a rewarded video runs
     float rewardedCooldownSeconds = 0;        // real seconds after a video before the next is ready
     float interstitialCloseSeconds = 2;       // real seconds before an interstitial can be closed

@@ -41,6 +41,8 @@ struct HouseAdsOptions {
 class HouseAds : public AdService {
 public:
     static constexpr const char* kNoVideoMessage = "No Video is Availble, Please Try Later.";
+    // Every phrase key the ads show.
+    static constexpr const char* kPhraseKeys[] = {kNoVideoMessage, "Advertisement", "Close", "Rewarded Video"};
 
     HouseAds(Runtime& runtime, HouseAdsOptions options);
     ~HouseAds() override;

@@ -1,16 +1,17 @@
 #include "platform/services/JsonPhraseTable.h"
 
 #include "platform/core/Log.h"
+#include "platform/text/Language.h"
 
-std::unique_ptr<JsonPhraseTable> JsonPhraseTable::fromFile(const std::filesystem::path& file,
-                                                           const std::string& shown) {
-    std::string error;
-    auto book = PhraseFile::read(file, shown, error);
-    if (!book) {
-        Log::error("{}; texts show their keys", error);
-        return std::make_unique<JsonPhraseTable>();
-    }
-    return std::make_unique<JsonPhraseTable>(std::move(*book));
+std::unique_ptr<JsonPhraseTable> JsonPhraseTable::fromFolder(
+    const std::filesystem::path& folder,
+    const std::function<std::string(const std::filesystem::path&)>& shown) {
+    std::vector<std::string> languages;
+    for (const Language& l : Language::all()) languages.push_back(l.name);
+    std::vector<std::string> problems;
+    PhraseBook book = PhraseFile::readFolder(folder, languages, shown, problems);
+    for (const std::string& line : problems) Log::error("phrases: {}", line);
+    return std::make_unique<JsonPhraseTable>(std::move(book));
 }
 
 void JsonPhraseTable::setCurrentLanguage(const std::string& name) {
@@ -42,4 +43,10 @@ std::string JsonPhraseTable::translate(const std::string& key) const {
             Log::info("phrases: no {} text for \"{}\"; showing the key", language, key);
     }
     return english ? *english : key;
+}
+
+bool JsonPhraseTable::has(const std::string& key) const {
+    for (const auto& [language, texts] : book_)
+        if (texts.count(key)) return true;
+    return false;
 }

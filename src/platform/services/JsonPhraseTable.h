@@ -10,23 +10,26 @@
 #include <string>
 #include <utility>
 
-// The phrase table read from a phrase file (see PhraseFile.h for its layout). A missing or bad file
-// is reported in one line and the table carries on empty, so every text shows its key (the English
-// wording). A text missing in the current language falls back to English, then to the key, with one
-// line per key and language (one line in all for a language the file has no texts for); a widget is
-// never left blank.
+// The phrase table read from the phrase folder, one file per language (see PhraseFile.h for the
+// layout). Every missing or bad file or entry is reported in one line and leaves those texts to the
+// English. A text missing in the current language falls back to English, then to the key (the
+// English wording), with one line per key and language (one line in all for a language the table
+// has no texts for); a widget is never left blank.
 class JsonPhraseTable : public PhraseTable {
 public:
     static constexpr const char* kEnglish = "English";
 
     explicit JsonPhraseTable(PhraseBook book = {}) : book_(std::move(book)) {}
-    // Reads `file`, shown in messages as `shown` ("assets/i18n/phrases.json").
-    static std::unique_ptr<JsonPhraseTable> fromFile(const std::filesystem::path& file,
-                                                     const std::string& shown);
+    // Reads the <Name>.json files of `folder` and wants one for each language of Language::all();
+    // `shown` gives a file's name in messages ("assets/i18n/Korean.json").
+    static std::unique_ptr<JsonPhraseTable> fromFolder(
+        const std::filesystem::path& folder,
+        const std::function<std::string(const std::filesystem::path&)>& shown);
 
     void setCurrentLanguage(const std::string& name) override;
     std::string currentLanguage() const override { return current_; }
     std::string translate(const std::string& key) const override;
+    bool has(const std::string& key) const override;
 
     // Called with the new name whenever the current language changes (the UI shapes texts in it).
     std::function<void(const std::string&)> languageChanged;

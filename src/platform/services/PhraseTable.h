@@ -14,4 +14,6 @@ public:
     // The current language's text for `key`; where it has none, the English text (the key itself
     // when even that is missing), with one log line per key and language.
     virtual std::string translate(const std::string& key) const = 0;
+    // Whether `key` is a phrase of the table in any language (a text widget showing it is translated).
+    virtual bool has(const std::string& key) const = 0;
 };

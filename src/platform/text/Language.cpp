@@ -1,24 +1,16 @@
 #include "platform/text/Language.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 namespace {
 
-const std::array<Language, 11> kLanguages{{
-    {"English", "en", false},
-    {"German", "de", false},
-    {"Spanish", "es", false},
-    {"French", "fr", false},
-    {"Chinese", "zh-Hans", false},
-    {"Russian", "ru", false},
-    {"Hindi", "hi", false},
-    {"Japanese", "ja", false},
-    {"Portuguese", "pt", false},
-    {"Arabic", "ar", true},
-    {"Korean", "ko", false},
-}};
+const std::vector<Language> kLanguages{
+    {"English", "en", false}, {"German", "de", false},       {"Spanish", "es", false},
+    {"French", "fr", false},  {"Chinese", "zh-Hans", false}, {"Russian", "ru", false},
+    {"Hindi", "hi", false},   {"Japanese", "ja", false},     {"Portuguese", "pt", false},
+    {"Arabic", "ar", true},   {"Korean", "ko", false},
+};
 
 bool equalNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -49,3 +41,5 @@ const Language& Language::find(std::string_view nameOrCode) {
 }
 
 bool Language::known(std::string_view nameOrCode) { return lookup(nameOrCode) != nullptr; }
+
+const std::vector<Language>& Language::all() { return kLanguages; }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A display language: the name the game stores and the tag fonts and shaping use.
 struct Language {
@@ -13,4 +14,6 @@ struct Language {
     static const Language& find(std::string_view nameOrCode);
     // Whether `find` knows the name or tag.
     static bool known(std::string_view nameOrCode);
+    // Every language the game is shown in.
+    static const std::vector<Language>& all();
 };

@@ -8,6 +8,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -32,6 +33,18 @@ bool followsPrevious(char32_t c) {
 bool breaksAnywhere(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
            (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// Characters a CJK line may not start with (closing marks, small kana, the long-vowel mark) or end with
+// (opening marks).
+bool noLineStart(char32_t c) {
+    static constexpr std::u32string_view kMarks =
+        U"、。，．！？：；）」』】〉》〕｝ー…・ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ!?),.:;]}%";
+    return kMarks.find(c) != std::u32string_view::npos;
+}
+bool noLineEnd(char32_t c) {
+    static constexpr std::u32string_view kMarks = U"（「『【〈《〔｛([{";
+    return kMarks.find(c) != std::u32string_view::npos;
 }
 
 bool isNeutralScript(hb_script_t s) {
@@ -72,7 +85,7 @@ private:
         fribidi_get_bidi_types(chars_.data(), static_cast<FriBidiStrIndex>(n_), types.data());
         fribidi_get_bracket_types(chars_.data(), static_cast<FriBidiStrIndex>(n_), types.data(),
                                   brackets.data());
-        FriBidiParType direction = FRIBIDI_PAR_ON;
+        FriBidiParType direction = style_.rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_ON;
         if (!fribidi_get_par_embedding_levels_ex(
                 types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n_), &direction, levels_.data()))
             std::fill(levels_.begin(), levels_.end(), FriBidiLevel(0));
@@ -205,7 +218,9 @@ private:
                 width = 0;
                 for (std::uint32_t k = start; k <= i; ++k) width += advances[k];
             }
-            if (breaksAnywhere(c) || (i + 1 < n_ && breaksAnywhere(chars_[i + 1]))) lastBreak = i + 1;
+            if ((breaksAnywhere(c) || (i + 1 < n_ && breaksAnywhere(chars_[i + 1]))) && !noLineEnd(c) &&
+                !(i + 1 < n_ && noLineStart(chars_[i + 1])))
+                lastBreak = i + 1;
         }
         lines.emplace_back(start, n_);
         return lines;

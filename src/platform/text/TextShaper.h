@@ -13,6 +13,9 @@ struct TextStyle {
     std::string language;  // name or tag; empty: English
     float maxWidth = 0;    // pixels; 0 or less: no wrapping
     float lineSpacing = 1;
+    // Paragraphs read right to left (a text laid out mirrored): a mark or an arrow at either end
+    // takes the right-to-left side and shape; otherwise the first strong letter decides.
+    bool rightToLeft = false;
 };
 
 // Turns UTF-8 text into positioned glyphs: bidirectional order (FriBidi), runs split by direction,

@@ -10,7 +10,7 @@
 
 void Canvas::describe(Fields& f) {
     f("referenceResolution", referenceResolution, Limit::positive())("sortingOrder", sortingOrder)(
-        "minTextPixels", minTextPixels, Limit::nonNegative());
+        "minTextPixels", minTextPixels, Limit::nonNegative())("mirrorRightToLeft", mirrorRightToLeft);
 }
 
 void Canvas::onEnable() {

@@ -12,6 +12,8 @@ public:
     int sortingOrder = 0;                  // higher draws on top and takes pointers first
     // Texts are never drawn smaller than this (screen pixels), however far the canvas shrinks.
     float minTextPixels = 16;
+    // Lay the widgets out mirrored left to right while the UI's language is written right to left.
+    bool mirrorRightToLeft = false;
 
     void describe(Fields& f) override;
     // The UI draws the canvases that are enabled, without walking the whole scene.

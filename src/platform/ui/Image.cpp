@@ -1,5 +1,7 @@
 #include "platform/ui/Image.h"
 
+#include "platform/ui/RectTransform.h"
+
 #include "platform/core/Fields.h"
 
 #include "platform/ui/UiSystem.h"
@@ -10,9 +12,9 @@
 void Image::describe(Fields& f) {
     Graphic::describe(f);
     f("sprite", sprite)("imageType", imageType)("fillMethod", fillMethod)("fillOrigin", fillOrigin)(
-        "fillAmount", fillAmount, Limit::range(0, 1))("fillClockwise", fillClockwise)("preserveAspect",
-                                                                                      preserveAspect)(
-        "sliceBorder", sliceBorder)("pixelsPerUnit", pixelsPerUnit, Limit::positive());
+        "fillAmount", fillAmount, Limit::range(0, 1))("fillClockwise", fillClockwise)(
+        "preserveAspect", preserveAspect)("sliceBorder", sliceBorder)(
+        "pixelsPerUnit", pixelsPerUnit, Limit::positive())("flipWhenMirrored", flipWhenMirrored);
 }
 
 void Image::setSprite(std::string name) { sprite = std::move(name); }
@@ -45,7 +47,9 @@ void Image::draw(UiGeometry& geometry, const UiRect& full, UiSystem& ui) {
         return;
     }
     if (imageType != ImageType::Filled) {
-        geometry.addQuad(img, r, {0, 0}, {1, 1}, c);
+        const RectTransform* rt = rectTransform();
+        const bool flip = flipWhenMirrored && rt && rt->mirrored();
+        geometry.addQuad(img, r, {flip ? 1.0f : 0.0f, 0}, {flip ? 0.0f : 1.0f, 1}, c);
         return;
     }
     const float amount = math::clamp01(fillAmount);
@@ -55,7 +59,9 @@ void Image::draw(UiGeometry& geometry, const UiRect& full, UiSystem& ui) {
         UiRect part = r;
         Vec2 uvMin{0, 0}, uvMax{1, 1};
         part.size[axis] *= amount;
-        const bool fromFar = fillOrigin == 1;
+        // A bar that fills from the left fills from the right in a mirrored layout.
+        const RectTransform* rt = rectTransform();
+        const bool fromFar = (fillOrigin == 1) != (axis == 0 && rt && rt->mirrored());
         if (fromFar) part.min[axis] = r.max()[axis] - part.size[axis];
         // uv: u left to right, v top to bottom; widget y runs up.
         if (axis == 0) {

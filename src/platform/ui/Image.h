@@ -38,6 +38,9 @@ public:
     Vec4 sliceBorder{0, 0, 0, 0};
     // Sliced: sprite pixels per reference unit; a smaller value draws bigger corners.
     float pixelsPerUnit = 1;
+    // A sprite that points a way in the layout (a back or forward chevron): drawn flipped left to
+    // right where the layout is mirrored.
+    bool flipWhenMirrored = false;
 
     void describe(Fields& f) override;
     void draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) override;

@@ -5,13 +5,36 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/window/Display.h"
 
 #include <cmath>
 
 void RectTransform::describe(Fields& f) {
     f("anchorMin", anchorMin)("anchorMax", anchorMax)("pivot", pivot)("anchoredPosition", anchoredPosition)(
-        "sizeDelta", sizeDelta);
+        "sizeDelta", sizeDelta)("keepDirection", keepDirection);
+}
+
+bool RectTransform::mirrored() const {
+    if (!ui_) ui_ = runtime().system<UiSystem>();
+    if (!ui_ || !ui_->rightToLeft()) return false;
+    for (const GameObject* o = &gameObject(); o; o = o->parentObject()) {
+        if (const Canvas* c = o->getComponent<Canvas>()) return c->mirrorRightToLeft;
+        if (const auto* rt = o->getComponent<RectTransform>(); rt && rt->keepDirection) return false;
+    }
+    return false;
+}
+
+RectTransform::Placement RectTransform::placement() const {
+    Placement p{anchorMin, anchorMax, pivot, anchoredPosition, localAngle()};
+    if (mirrored()) {
+        p.anchorMin.x = 1 - anchorMax.x;
+        p.anchorMax.x = 1 - anchorMin.x;
+        p.pivot.x = 1 - pivot.x;
+        p.anchoredPosition.x = -anchoredPosition.x;
+        p.angle = -p.angle;
+    }
+    return p;
 }
 
 void RectTransform::parentSpace(glm::mat3* toScreen, UiRect& rect) const {
@@ -38,8 +61,9 @@ UiRect RectTransform::rect() const {
     if (Canvas* c = getComponent<Canvas>()) return {{0, 0}, c->size()};
     UiRect parent;
     parentSpace(nullptr, parent);
-    const Vec2 size = parent.size * (anchorMax - anchorMin) + sizeDelta;
-    return {-pivot * size, size};
+    const Placement p = placement();
+    const Vec2 size = parent.size * (p.anchorMax - p.anchorMin) + sizeDelta;
+    return {-p.pivot * size, size};
 }
 
 glm::mat3 RectTransform::localToScreen() const {
@@ -47,9 +71,10 @@ glm::mat3 RectTransform::localToScreen() const {
     glm::mat3 parentToScreen(1.0f);
     UiRect parent;
     parentSpace(&parentToScreen, parent);
+    const Placement p = placement();
     const Vec2 at =
-        parent.min + parent.size * (anchorMin + (anchorMax - anchorMin) * pivot) + anchoredPosition;
-    const float a = localAngle() * math::kDeg2Rad;
+        parent.min + parent.size * (p.anchorMin + (p.anchorMax - p.anchorMin) * p.pivot) + p.anchoredPosition;
+    const float a = p.angle * math::kDeg2Rad;
     const Vec3& scale = transform().localScale();
     glm::mat3 local(1.0f);
     local[0] = glm::vec3(std::cos(a) * scale.x, std::sin(a) * scale.x, 0);

@@ -6,6 +6,7 @@
 #include <array>
 
 class Canvas;
+class UiSystem;
 
 // A widget's rectangle, placed in its parent's rectangle (or the canvas) by anchors and a pivot.
 // Rotation and scale come from the object's transform: the local z angle (degrees, counter-clockwise
@@ -17,6 +18,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};       // fraction of this rectangle
     Vec2 anchoredPosition{0, 0};  // reference units from the anchor point to the pivot
     Vec2 sizeDelta{100, 100};     // reference units added to the anchors' span
+    // Under a canvas laid out right to left, this widget and those under it keep their places (an
+    // arrow that points at the world).
+    bool keepDirection = false;
 
     void describe(Fields& f) override;
 
@@ -27,6 +31,10 @@ public:
     // Screen pixels of the corners: bottom left, top left, top right, bottom right.
     std::array<Vec2, 4> getWorldCorners() const;
     bool containsScreenPoint(Vec2 screen) const;
+    // Whether this widget is laid out mirrored: its canvas mirrors for a right-to-left language, the
+    // UI shows one, and neither it nor a widget above it keeps its direction. The mirrored place
+    // swaps the horizontal anchors, pivot and position about the parent's middle.
+    bool mirrored() const;
     // The canvas above this widget; null when there is none.
     Canvas* canvas() const;
 
@@ -37,6 +45,12 @@ public:
     float localAngle() const;
 
 private:
+    struct Placement {
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition;
+        float angle;  // degrees
+    };
+    Placement placement() const;
+    mutable const UiSystem* ui_ = nullptr;  // looked up once found: systems live as long as the runtime
     // The parent rectangle and (when asked) the parent space to screen.
     void parentSpace(glm::mat3* toScreen, UiRect& rect) const;
 };

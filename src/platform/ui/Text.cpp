@@ -13,9 +13,10 @@
 void Text::describe(Fields& f) {
     Graphic::describe(f);
     f("text", text)("fontSize", fontSize, Limit::positive())("alignment", alignment)("wrap", wrap)(
+        "translated", translated)("fit", fit)("minFontSize", minFontSize, Limit::nonNegative())(
         "language", language)("lineSpacing", lineSpacing)("outlineColor", outlineColor)(
-        "outlineWidth", outlineWidth, Limit::nonNegative())("backingColor", backingColor)(
-        "backingPadding", backingPadding);
+        "outlineWidth", outlineWidth, Limit::nonNegative())("backingColor", backingColor)("backingPadding",
+                                                                                          backingPadding);
 }
 
 float Text::minPixels() const {
@@ -24,25 +25,76 @@ float Text::minPixels() const {
     return c ? c->minTextPixels : 0;
 }
 
-const ShapedText& Text::shaped(UiSystem& ui, float scale, float width) {
-    const int pixels = std::max(
-        1, static_cast<int>(std::lround(std::max(static_cast<float>(fontSize) * scale, minPixels()))));
+const std::string& Text::shownText(UiSystem& ui) const {
+    if (!translated) return text;
+    // The UI's language follows the phrase table's, so the pair names the translation.
+    if (text != translatedFrom_ || ui.language() != translatedIn_) {
+        translation_ = ui.translate(text);
+        translatedFrom_ = text;
+        translatedIn_ = ui.language();
+    }
+    return translation_;
+}
+
+bool Text::fits(const ShapedText& s, float width, float height) {
+    const float lines = static_cast<float>(s.lines.size());
+    const float h = lines == 0 ? 0 : (lines - 1) * s.lineHeight + s.fontSize;
+    return s.width() <= width + 1 && h <= height + 1;
+}
+
+const ShapedText& Text::shaped(UiSystem& ui, float scale, float width, float rectHeight) {
+    const float floor = minPixels();
+    const int pixels =
+        std::max(1, static_cast<int>(std::lround(std::max(static_cast<float>(fontSize) * scale, floor))));
     const std::string& lang = language.empty() ? ui.language() : language;
     const float wrapWidth = wrap ? width * scale : 0;
-    if (pixels != shapedPixels_ || text != shapedText_ || lang != shapedLanguage_ || wrap != shapedWrap_ ||
-        std::fabs(wrapWidth - shapedWidth_) > 0.01f || lineSpacing != shapedSpacing_) {
+    const RectTransform* rt = rectTransform();
+    const float height = !fit || !rt ? 0 : (rectHeight >= 0 ? rectHeight : rt->rect().size.y) * scale;
+    const bool rightToLeft = rt && rt->mirrored();
+    const std::string& shown = shownText(ui);
+    if (pixels != shapedPixels_ || shown != shapedText_ || lang != shapedLanguage_ || wrap != shapedWrap_ ||
+        std::fabs(wrapWidth - shapedWidth_) > 0.01f || lineSpacing != shapedSpacing_ ||
+        std::fabs(height - shapedHeight_) > 0.01f || fit != shapedFit_ || rightToLeft != shapedRightToLeft_) {
         TextStyle style;
-        style.fontSize = static_cast<float>(pixels);
         style.language = lang;
         style.maxWidth = wrapWidth;
         style.lineSpacing = lineSpacing;
-        shaped_ = ui.shaper().shape(text, style);
+        style.rightToLeft = rightToLeft;
+        const auto shapeAt = [&](int px) {
+            style.fontSize = static_cast<float>(px);
+            return ui.shaper().shape(shown, style);
+        };
+        shaped_ = shapeAt(pixels);
+        if (fit && rt && height > 0 && !fits(shaped_, width * scale, height)) {
+            // The largest whole pixel size that fits, not below the lower bound.
+            const float lower = (minFontSize > 0 ? minFontSize : static_cast<float>(fontSize) * 0.5f) * scale;
+            int lo = std::max(1, static_cast<int>(std::lround(std::max(lower, floor))));
+            int hi = pixels - 1;
+            ShapedText best = lo < pixels ? shapeAt(lo) : shaped_;
+            if (lo < pixels && fits(best, width * scale, height)) {
+                ++lo;
+                while (lo <= hi) {
+                    const int mid = (lo + hi) / 2;
+                    ShapedText s = shapeAt(mid);
+                    if (fits(s, width * scale, height)) {
+                        best = std::move(s);
+                        lo = mid + 1;
+                    } else {
+                        hi = mid - 1;
+                    }
+                }
+            }
+            shaped_ = std::move(best);
+        }
         shapedPixels_ = pixels;
-        shapedText_ = text;
+        shapedText_ = shown;
         shapedLanguage_ = lang;
         shapedWrap_ = wrap;
         shapedWidth_ = wrapWidth;
         shapedSpacing_ = lineSpacing;
+        shapedHeight_ = height;
+        shapedFit_ = fit;
+        shapedRightToLeft_ = rightToLeft;
     }
     return shaped_;
 }
@@ -59,10 +111,11 @@ void Text::warm(UiSystem& ui) {
 void Text::draw(UiGeometry& geometry, const UiRect& rect, UiSystem& ui) {
     if (text.empty() || fontSize <= 0) return;
     const float scale = ui.textScaleFor(*this);
-    const ShapedText& s = shaped(ui, scale, rect.size.x);
+    const ShapedText& s = shaped(ui, scale, rect.size.x, rect.size.y);
     const Color c = drawColor();
     const float inv = 1.0f / scale;  // reference units per pixel
-    const int column = static_cast<int>(alignment) % 3;
+    int column = static_cast<int>(alignment) % 3;
+    if (const RectTransform* rt = rectTransform(); rt && rt->mirrored()) column = 2 - column;
     const int row = static_cast<int>(alignment) / 3;
     const float blockHeight = s.height() * inv;
     float top = rect.max().y;  // reference units, y up

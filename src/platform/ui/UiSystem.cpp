@@ -5,6 +5,8 @@
 #include "platform/core/Scene.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/PhraseTable.h"
+#include "platform/text/Language.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -209,6 +211,16 @@ void UiSystem::dispatch(const std::vector<PointerInput>& events) {
         if (held.dragging) send(*target, PointerEventType::EndDrag, d);
         if (held.inside) send(*target, PointerEventType::PointerExit, d);
     }
+}
+
+void UiSystem::setLanguage(std::string nameOrTag) {
+    language_ = std::move(nameOrTag);
+    rightToLeft_ = Language::find(language_).rightToLeft;
+}
+
+std::string UiSystem::translate(const std::string& key) const {
+    const PhraseTable* phrases = runtime_.system<PhraseTable>();
+    return phrases && phrases->has(key) ? phrases->translate(key) : key;
 }
 
 float UiSystem::textScaleFor(const Text& text) const {

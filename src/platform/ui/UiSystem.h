@@ -47,7 +47,12 @@ public:
 
     // The language texts without their own are shaped in (name or tag).
     const std::string& language() const { return language_; }
-    void setLanguage(std::string nameOrTag) { language_ = std::move(nameOrTag); }
+    void setLanguage(std::string nameOrTag);
+    // Whether that language is written right to left (mirrored canvases then lay out mirrored).
+    bool rightToLeft() const { return rightToLeft_; }
+    // A phrase key in the phrase table's current language; a text that is no phrase key (a number, a
+    // name) or no phrase table: the text itself.
+    std::string translate(const std::string& key) const;
 
     // Canvases announce themselves while enabled.
     void addCanvas(Canvas& canvas);
@@ -85,6 +90,7 @@ private:
     GlyphAtlas atlas_;
     UiSprites sprites_;
     std::string language_ = "English";
+    bool rightToLeft_ = false;
     std::map<int, Finger> fingers_;
     std::vector<Ref<Canvas>> canvases_;  // in the order they were enabled
     UiDrawList list_;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kShown = "assets/i18n/phrases.json";
-
 PhraseBook germanAndEnglish() {
     return {{"English", {{"Next", "Next"}, {"Back", "Back"}}}, {"German", {{"Next", "Weiter"}}}};
 }
@@ -75,98 +73,78 @@ TEST(JsonPhraseTable, ALanguageWithoutTextsIsOneShortLineHoweverItIsNamed) {
     }
 }
 
-TEST(JsonPhraseTable, AnEmptyTextCountsAsMissing) {
-    TempDir dir;
-    auto table = JsonPhraseTable::fromFile(
-        dir.write("phrases.json", R"({"languages": {"English": {"Back": "Back"}, "German": {"Back": ""}}})"),
-        kShown);
-    table->setCurrentLanguage("German");
-    EXPECT_EQ(table->translate("Back"), "Back");
+namespace {
+
+// A phrase folder with an English and a German file, German written as given.
+std::unique_ptr<JsonPhraseTable> tableWithGerman(TempDir& dir, const char* german) {
+    dir.write("English.json",
+              R"({"language": "English", "phrases": {"Next": "Next", "Back": "Back", "Home": "Home"}})");
+    if (german) dir.write("German.json", german);
+    return JsonPhraseTable::fromFolder(
+        dir.path(), [](const std::filesystem::path& f) { return "i18n/" + f.filename().string(); });
 }
 
-TEST(JsonPhraseTable, ABadFileIsOneLineNamingItAndKeysShowAsText) {
+}  // namespace
+
+TEST(JsonPhraseTable, ABadFileOrEntryIsOneLineNamingTheFileAndKeyAndItsTextsShowInEnglish) {
     struct Case {
         const char* name;
-        const char* text;  // null: no file
-        const char* why;
+        const char* german;  // null: no file
+        const char* why;     // in the one line about German.json
+        const char* next;    // what "Next" shows in German
     } cases[] = {
-        {"missing", nullptr, "cannot be read"},
-        {"syntax", R"({"languages": {"English": {"Next": "Next",}}})", "invalid JSON"},
-        {"not an object", R"(["Next"])", "expected an object"},
-        {"no languages", R"({"English": {"Next": "Next"}})", "no \"languages\""},
-        {"languages a list", R"({"languages": ["English"]})", "\"languages\" is not an object"},
-        {"phrases a text", R"({"languages": {"English": "Next"}})", "languages.English is not an object"},
-        {"a number as text", R"({"languages": {"German": {"Next": 3}}})",
-         "languages.German.\"Next\" is not a text"},
-        {"bad UTF-8", "{\"languages\": {\"German\": {\"Next\": \"\xff\"}}}", "invalid JSON"},
+        {"missing", nullptr, "i18n/German.json: missing", "Next"},
+        {"syntax", R"({"language": "German", "phrases": {"Next": "Weiter",}})", "invalid JSON", "Next"},
+        {"not an object", R"(["Next"])", "expected an object", "Next"},
+        {"no name", R"({"phrases": {"Next": "Weiter"}})", "no \"language\"", "Next"},
+        {"another name", R"({"language": "Germann", "phrases": {"Next": "Weiter"}})",
+         "\"language\" is \"Germann\", not the file's name \"German\"", "Next"},
+        {"phrases a list", R"({"language": "German", "phrases": ["Weiter"]})", "no \"phrases\" object",
+         "Next"},
+        {"bad UTF-8", "{\"language\": \"German\", \"phrases\": {\"Next\": \"\xff\"}}", "invalid JSON",
+         "Next"},
+        {"a key twice",
+         R"({"language": "German", "phrases": {"Next": "Weiter", "Back": "Zurück", "Next": "Nächste"}})",
+         "the key \"Next\" is given twice", "Next"},
+        {"a number as text", R"({"language": "German", "phrases": {"Next": 3, "Back": "Zurück"}})",
+         "the text of \"Next\" is not a string", "Next"},
+        {"an empty text", R"({"language": "German", "phrases": {"Next": "", "Back": "Zurück"}})",
+         "the text of \"Next\" is empty", "Next"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const auto file = c.text ? dir.write("phrases.json", c.text) : dir.path() / "phrases.json";
         LogCapture log;
-        auto table = JsonPhraseTable::fromFile(file, kShown);
-        ASSERT_EQ(log.errors().size(), 1u);
-        EXPECT_EQ(log.errors()[0].find(kShown), 0u) << log.errors()[0];
-        EXPECT_NE(log.errors()[0].find(c.why), std::string::npos) << log.errors()[0];
-        EXPECT_TRUE(table->book().empty());
+        auto table = tableWithGerman(dir, c.german);
+        std::vector<std::string> german;
+        for (const std::string& line : log.errors())
+            if (line.find("German.json") != std::string::npos) german.push_back(line);
+        ASSERT_EQ(german.size(), 1u) << (log.errors().empty() ? "" : log.errors()[0]);
+        EXPECT_NE(german[0].find("i18n/German.json"), std::string::npos) << german[0];
+        EXPECT_NE(german[0].find(c.why), std::string::npos) << german[0];
         table->setCurrentLanguage("German");
-        EXPECT_EQ(table->translate("Next"), "Next");
+        EXPECT_EQ(table->translate("Next"), c.next);
+        EXPECT_EQ(table->translate("Home"), "Home");
     }
 }
 
-TEST(JsonPhraseTable, TheShippedFileHasEveryGameplayCaptionInEnglish) {
-    const std::filesystem::path file = std::filesystem::path(VANTREL_ASSETS_DIR) / "i18n" / "phrases.json";
-    std::string error;
-    const auto book = PhraseFile::read(file, kShown, error);
-    ASSERT_TRUE(book) << error;
-    ASSERT_TRUE(book->count("English"));
-    const auto& english = book->at("English");
-    const char* keys[] = {
-        "Next",
-        "Back",
-        "Time",
-        "Collision",
-        "Resume",
-        "Home",
-        "Restart",
-        "Control Modes",
-        "Level Success",
-        "Level Fail",
-        "Skip",
-        "Rewarded",
-        "Total",
-        "Seconds",
-        "Objective",
-        "Just Park The Bike By Following Destination Arrows",
-        "First Charge The Bike,Then Park It",
-        "Be Careful, You Need To Repair The Bike From Garage,Then Park The Bike",
-        "Charge The Bike From Pump Then Park The Bike Without Hitting Any Civilians And Careful From Traffic",
-        "Repair The Bike From Garage Then Park The Bike Within 120 Sec Without Hitting Any Civilians From "
-        "Traffic",
-        "Recharge The Bike Then Park Within 120 Sec And Careful From Upcoming Traffic, Without Hitting Any "
-        "Civilians",
-        "Repair The Bike From Garage Then Park The Bike Within 150 Sec Without Hitting Any Civilians From "
-        "Traffic",
-        "Repair The Bike From Garage Then Park The Bike Within 105 Sec Without Hitting Any Civilians From "
-        "Traffic",
-        "Charge The Bike Then Park The Bike Within 120 Sec Without Hitting Any Civilians And Careful From "
-        "Upcoming Traffic",
-        "Repair The Bike From Garage Then Park The Bike Within 100 Sec Without Hitting Any Civilians From "
-        "Traffic",
-        "PAUSED",
-        "Revive",
-        "Loading",
-        "No Video is Availble, Please Try Later.",
-        HouseAds::kNoVideoMessage,
-        "Advertisement",
-        "Close",
-        "Rewarded Video"};
-    for (const char* key : keys) {
-        SCOPED_TRACE(key);
-        ASSERT_TRUE(english.count(key));
-        EXPECT_EQ(english.at(key), key) << "English texts are their keys";
+TEST(JsonPhraseTable, AGoodFolderReadsEveryLanguageAndNamesOnlyTheFilesThatAreMissing) {
+    TempDir dir;
+    LogCapture log;
+    auto table = tableWithGerman(dir, R"({"comment": "for translators", "language": "German",
+                                          "phrases": {"Next": "Weiter", "Back": "Zurück"}})");
+    for (const std::string& line : log.errors()) {
+        EXPECT_NE(line.find(": missing;"), std::string::npos) << line;
+        EXPECT_EQ(line.find("German.json"), std::string::npos) << line;
+        EXPECT_EQ(line.find("English.json"), std::string::npos) << line;
     }
+    EXPECT_EQ(log.errors().size(), 9u) << "nine of the eleven languages have no file";
+    table->setCurrentLanguage("German");
+    EXPECT_EQ(table->translate("Next"), "Weiter");
+    EXPECT_EQ(table->translate("Back"), "Zurück");
+    EXPECT_EQ(table->translate("Home"), "Home");
+    EXPECT_TRUE(table->has("Home"));
+    EXPECT_FALSE(table->has("1000"));
 }
 
 TEST(JsonPhraseTable, TheDesktopTableReadsTheContentAndGivesItsLanguageToTheUi) {
@@ -176,8 +154,18 @@ TEST(JsonPhraseTable, TheDesktopTableReadsTheContentAndGivesItsLanguageToTheUi) 
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
     PhraseTable* phrases = ctx.runtime().system<PhraseTable>();
     ASSERT_TRUE(phrases);
-    EXPECT_EQ(phrases->translate("Level Success"), "Level Success");
+    EXPECT_FALSE(phrases->translate("Level Success").empty());
     EXPECT_EQ(linesWith(log, "phrases:"), 0);
+    EXPECT_EQ(phrases->currentLanguage(), "English");
     phrases->setCurrentLanguage("Arabic");
     EXPECT_EQ(ctx.runtime().system<UiSystem>()->language(), "Arabic");
+    EXPECT_TRUE(ctx.runtime().system<UiSystem>()->rightToLeft());
+}
+
+TEST(JsonPhraseTable, TheDesktopTableStartsInTheStoredLanguage) {
+    SceneTestContext ctx;
+    ctx.prefs().setString("Language", "Japanese");
+    addDesktopServices(ctx.runtime(), {});
+    EXPECT_EQ(ctx.runtime().system<PhraseTable>()->currentLanguage(), "Japanese");
+    EXPECT_EQ(ctx.runtime().system<UiSystem>()->language(), "Japanese");
 }
