@@ -160,7 +160,7 @@ TEST_F(Languages, KoreanShowsOnlyItsTickIsStoredAndEveryMenuTextIsKorean) {
     EXPECT_EQ(menu()._playText->text, korean("Play"));
 }
 
-TEST_F(Languages, AnUnknownNameKeepsTheTicksIsStoredAndShowsEnglishWithOneLinePerKey) {
+TEST_F(Languages, AnUnknownNameKeepsTheTicksIsStoredAndShowsEnglishWithOneLineInAll) {
     loadMenu();
     menu().Change_Language("Korean");
     LogCapture log;
@@ -172,10 +172,14 @@ TEST_F(Languages, AnUnknownNameKeepsTheTicksIsStoredAndShowsEnglishWithOneLinePe
             SCOPED_TRACE(key);
             EXPECT_EQ(text->text, key);
         }
-    const auto lines = std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& l) {
-        return l.find("no Klingon text for \"Play\"") != std::string::npos;
-    });
-    EXPECT_EQ(lines, 1) << "one line per key and language, however often it is shown";
+    // A name the table has no texts for is one line in all, not one a key: a stored name is outside
+    // input, and a key-by-key report would flood the log.
+    const auto count = [&](const char* part) {
+        return std::count_if(log.lines().begin(), log.lines().end(),
+                             [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("no Klingon texts at all"), 1) << "however often it is shown";
+    EXPECT_EQ(count("no Klingon text for"), 0);
     EXPECT_TRUE(log.errors().empty());
 }
 
