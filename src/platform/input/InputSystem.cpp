@@ -136,6 +136,7 @@ void InputSystem::connectWindow(SdlWindowSystem& window) {
 }
 
 void InputSystem::beginFrame() {
+    backTaken_ = false;
     down_.fill(false);
     up_.fill(false);
     padDown_.fill(false);

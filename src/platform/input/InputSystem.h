@@ -54,8 +54,11 @@ public:
     bool getKey(std::string_view name) const;
     bool getKeyDown(std::string_view name) const;
     bool getKeyUp(std::string_view name) const;
-    // The back key (Escape, Android back) went down this frame.
-    bool backPressed() const { return getKeyDown(KeyCode::Escape); }
+    // The back key (Escape, Android back) went down this frame, and nothing took it yet.
+    bool backPressed() const { return getKeyDown(KeyCode::Escape) && !backTaken_; }
+    // For what covers the whole screen (an ad, a store's card): the press is its, and what lies
+    // under it sees none this frame.
+    void takeBackKey() { backTaken_ = true; }
 
     // "Horizontal" (left/right arrows, A/D, left stick) and "Vertical" (up/down, W/S, left stick),
     // -1..1. Keys are smoothed (3 units per second toward the target, snapping through zero when
@@ -140,6 +143,7 @@ private:
     float virtualTilt_ = 0;  // degrees
     bool scriptedAcceleration_ = false;
     bool scriptedPad_ = false;
+    bool backTaken_ = false;
     bool connected_ = false;
     void* sensor_ = nullptr;
     std::map<int, void*> controllers_;  // by joystick instance id

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/InputSystem.h"
 #include "platform/services/HouseAdsView.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/services/PhraseTable.h"
@@ -205,6 +206,14 @@ void HouseAds::showMessage(const std::string& text) {
     message_ = text;
     messageEndsAt_ = now() + options_.messageSeconds;
     refreshView();
+}
+
+void HouseAds::beforeUpdate(float /*interpolation*/) {
+    if (!interstitialShown_ && !videoPlaying_) return;
+    InputSystem* input = runtime_.system<InputSystem>();
+    if (!input || !input->backPressed()) return;
+    input->takeBackKey();
+    if (interstitialShown_) closeInterstitial();
 }
 
 void HouseAds::endFrame() {

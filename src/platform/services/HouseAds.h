@@ -67,6 +67,9 @@ public:
     bool rewardedVideoReady() const override;
     void showRewardedVideo(int placement) override;
 
+    // The back key closes a shown interstitial once it may be closed, as a phone's ads do; while
+    // one or a video covers the screen the key is theirs.
+    void beforeUpdate(float interpolation) override;
     // Ticks the ads on the frame's real time.
     void endFrame() override;
 

@@ -1,4 +1,5 @@
 #include "platform/services/HouseAds.h"
+#include "platform/input/InputSystem.h"
 #include "platform/services/HouseAdsView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -424,4 +425,34 @@ TEST(HouseAds, NothingShowsBeforeTheStartAndAWaitingBannerShowsAtIt) {
         EXPECT_TRUE(rig.ads->interstitialShown());
         EXPECT_TRUE(rig.ads->rewardedVideoReady());
     }
+}
+
+// A phone's back key closes a full-screen ad once it may be closed, and whatever lies under the ad
+// never sees the press (the menu would open its exit dialog under it).
+TEST(HouseAds, TheBackKeyIsTheCoveringAdsAndClosesAnInterstitialOnceItMay) {
+    AdsRig rig;
+    InputSystem* input = rig.ctx.runtime().system<InputSystem>();
+    ASSERT_TRUE(input);
+    const auto pressBack = [&] {
+        input->scriptKey(KeyCode::Escape, true);
+        rig.ctx.step();
+        const bool seen = input->backPressed();  // as the scene's components saw it this frame
+        input->scriptKey(KeyCode::Escape, false);
+        rig.ctx.step();
+        return seen;
+    };
+    EXPECT_TRUE(pressBack()) << "with nothing covering, the key is the game's";
+
+    rig.ads->showInterstitial(0);
+    EXPECT_FALSE(pressBack());
+    EXPECT_TRUE(rig.ads->interstitialShown()) << "not before the close delay";
+    rig.ctx.stepSeconds(2.1f);
+    EXPECT_FALSE(pressBack());
+    EXPECT_FALSE(rig.ads->interstitialShown());
+    EXPECT_TRUE(pressBack()) << "the ad is gone, the next press is the game's again";
+
+    rig.ads->showRewardedVideo(4);
+    ASSERT_TRUE(rig.ads->rewardedVideoPlaying());
+    EXPECT_FALSE(pressBack()) << "a playing video keeps the key and plays on";
+    EXPECT_TRUE(rig.ads->rewardedVideoPlaying());
 }
