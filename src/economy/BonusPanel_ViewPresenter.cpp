@@ -8,7 +8,6 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
-#include "platform/services/PhraseTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "state/_DataManager.h"
@@ -34,9 +33,8 @@ void BonusPanel_ViewPresenter::start() {
 
 void BonusPanel_ViewPresenter::markCollected(BonusButton& button) {
     Text* text = button._bonusText.get();
-    if (!text) return;
-    const PhraseTable* phrases = runtime().system<PhraseTable>();
-    text->setText(phrases ? phrases->translate("Collected") : "Collected");
+    // The key, so that the text follows a change of language while the panel is open.
+    if (text) text->setText(kCollected);
 }
 
 void BonusPanel_ViewPresenter::Activate_Bonus_Button(int buttonId) {

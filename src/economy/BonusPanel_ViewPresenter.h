@@ -10,6 +10,9 @@ class BonusButton;
 // The daily-gift panel: one button per entry of the series, and the coin shower of a tap.
 class BonusPanel_ViewPresenter : public Behaviour {
 public:
+    // The phrase key of a spent gift's text.
+    static constexpr const char* kCollected = "Collected";
+
     std::vector<Ref<BonusButton>> _bonusButtonList;  // in the order of the manager's entries
     Ref<GameObject> _coinShowerParticles;            // optional
 

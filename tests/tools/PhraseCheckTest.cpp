@@ -1,12 +1,14 @@
 // The phrase check: every phrase key a scene or the code shows is in all eleven phrase files with a
 // real translation, and every text fits its widget in every language on a 16:9 and a 20:9 screen,
 // measured with the game's own shaper and fonts.
+#include "economy/BonusPanel_ViewPresenter.h"
 #include "level/GamePlayUIController.h"
 #include "level/GameplaySceneDocument.h"
 #include "menus/BikeSelectionUI.h"
 #include "menus/FirstRunControlMode.h"
 #include "menus/MainMenuUIController.h"
 #include "platform/core/GameObject.h"
+#include "platform/services/DesktopPurchasing.h"
 #include "platform/services/HouseAds.h"
 #include "platform/services/JsonPhraseTable.h"
 #include "platform/text/Language.h"
@@ -71,6 +73,16 @@ std::map<std::string, std::string> usedKeys() {
     for (const std::string& key : GamePlayUIController::phraseKeys())
         used.emplace(key, "GamePlayUIController");
     for (const char* key : HouseAds::kPhraseKeys) used.emplace(key, "HouseAds");
+    for (const char* key : DesktopPurchasing::kPhraseKeys) used.emplace(key, "DesktopPurchasing");
+    used.emplace(BonusPanel_ViewPresenter::kCollected, "BonusPanel_ViewPresenter");
+    // The house ads' cards and the desktop store's product titles are shown through the phrase table.
+    const json cards = Assets(kAssets).readJson(kAssets / "ads/cards.json");
+    for (const json& card : cards.at("cards"))
+        for (const char* field : {"headline", "line"})
+            if (card.contains(field)) used.emplace(card[field].get<std::string>(), "ads/cards.json");
+    const json offers = Assets(kAssets).readJson(kAssets / "store/offers.json");
+    for (const json& offer : offers.at("offers"))
+        used.emplace(offer.at("title").get<std::string>(), "store/offers.json");
     // The game's three scenes with the files they include, and the templates; the development scenes
     // (the title screen, the test track, the showcases) are not translated.
     for (const char* file : {"scenes/Splash.json", "scenes/MainMenu.json", "scenes/SmallCity.json"}) {
@@ -158,7 +170,9 @@ TEST(PhraseCheck, EveryKeyInUseHasARealTextInAllElevenLanguages) {
                 faults.push_back(language + ": \"" + key + "\" is a placeholder: \"" + it->second + "\"");
             if (language != "English" && english.count(key) && looksUntranslated(it->second, english.at(key)))
                 faults.push_back(language + ": \"" + key + "\" is left in English");
-            if (hasOtherDigits(it->second) || numbers(it->second) != numbers(key))
+            // A number the English spells out ("Five bikes") may well be digits in another language.
+            const auto keyNumbers = numbers(key);
+            if (hasOtherDigits(it->second) || (!keyNumbers.empty() && numbers(it->second) != keyNumbers))
                 faults.push_back(language + ": \"" + key +
                                  "\" does not show its numbers in ASCII digits: \"" + it->second + "\"");
         }

@@ -50,6 +50,9 @@ class DesktopPurchasing : public Purchasing,
                           public ExtensionProvider,
                           public AppleExtensions {
 public:
+    // Every phrase key the confirmation shows; a product shows its title, a phrase key as well.
+    static constexpr const char* kPhraseKeys[] = {"Confirm purchase", "Buy", "Cancel"};
+
     DesktopPurchasing(Runtime& runtime, DesktopPurchasingOptions options);
     ~DesktopPurchasing() override;
 
