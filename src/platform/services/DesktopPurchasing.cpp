@@ -3,6 +3,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/InputSystem.h"
 #include "platform/services/ContentList.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/services/PhraseTable.h"
@@ -50,6 +51,14 @@ DesktopPurchasing::~DesktopPurchasing() = default;
 
 void DesktopPurchasing::later(std::function<void()> run, long frames) {
     due_.push_back({frame_ + frames, std::move(run)});
+}
+
+void DesktopPurchasing::beforeUpdate(float /*interpolation*/) {
+    if (!asking_) return;
+    InputSystem* input = runtime_.system<InputSystem>();
+    if (!input || !input->backPressed()) return;
+    input->takeBackKey();
+    cancel();
 }
 
 void DesktopPurchasing::endFrame() {

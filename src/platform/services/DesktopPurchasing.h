@@ -65,6 +65,9 @@ public:
     void restoreTransactions(std::function<void(bool)> done) override;
 
     void beginFrame() override { ++frame_; }
+    // The back key cancels the confirmation, as it closes a phone store's purchase sheet; the game
+    // under the card does not see the press.
+    void beforeUpdate(float interpolation) override;
     void endFrame() override;
 
     bool initialized() const { return initialized_; }

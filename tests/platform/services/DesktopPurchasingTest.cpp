@@ -1,5 +1,6 @@
 #include "PurchaseRig.h"
 #include "level/ScriptedInputRunner.h"
+#include "platform/input/InputSystem.h"
 #include "platform/services/DesktopPurchasing.h"
 #include "platform/services/PurchaseDialogView.h"
 #include "platform/services/SqliteStore.h"
@@ -87,6 +88,18 @@ TEST(DesktopPurchasing, AFailedPurchaseIsReportedWithItsReasonOnALaterFrameAndCh
              g.buy(kCoins500);
              g.step();
              g.store->view()->cancelButton()->click();
+         },
+         true, "failed " + kCoins500 + " UserCancelled"},
+        {"the back key on the card", kCoins500,
+         [](Launch& g) {
+             g.buy(kCoins500);
+             g.step();
+             InputSystem* input = g.ctx->runtime().system<InputSystem>();
+             input->scriptKey(KeyCode::Escape, true);
+             g.ctx->step();
+             EXPECT_FALSE(input->backPressed()) << "the game under the card saw the press";
+             EXPECT_FALSE(g.store->asking());
+             input->scriptKey(KeyCode::Escape, false);
          },
          true, "failed " + kCoins500 + " UserCancelled"},
         {"not for sale", kCoins2500, [](Launch& g) { g.buy(kCoins2500); }, true,
