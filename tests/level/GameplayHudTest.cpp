@@ -16,6 +16,7 @@
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Text.h"
 #include "state/Constant.h"
+#include "support/NamedFields.h"
 #include "support/SceneTestContext.h"
 
 #include <gtest/gtest.h>
@@ -28,38 +29,6 @@ using json = nlohmann::json;
 namespace {
 
 json gameplayScene(bool withCity) { return withCity ? gameplaySceneDocument() : gameplaySceneWithoutCity(); }
-
-// Writes a live component's fields back to data, a reference as its object's name and an empty one as
-// null, so that an unwired field shows as null wherever it sits (also inside lists).
-class WrittenFields : public FieldContext {
-public:
-    explicit WrittenFields(Runtime& runtime) : runtime_(runtime) {}
-    void deferReference(const Json&, Assign) override {}
-    Json writeReference(const GameObject* object, const Component*) override {
-        return object ? Json(object->name()) : Json();
-    }
-    Runtime& runtime() override { return runtime_; }
-    const ComponentRegistry& registry() override { return runtime_.registry(); }
-
-    // The fields (list entries as "field[i]") that hold no reference.
-    static std::set<std::string> empty(Component& component, Runtime& runtime) {
-        WrittenFields context(runtime);
-        Json out = Json::object();
-        Fields f(Fields::Mode::Write, context, out, &component);
-        component.describe(f);
-        std::set<std::string> names;
-        for (auto it = out.begin(); it != out.end(); ++it) {
-            if (it->is_null()) names.insert(it.key());
-            if (it->is_array())
-                for (std::size_t i = 0; i < it->size(); ++i)
-                    if ((*it)[i].is_null()) names.insert(it.key() + "[" + std::to_string(i) + "]");
-        }
-        return names;
-    }
-
-private:
-    Runtime& runtime_;
-};
 
 class GameplayHud : public ::testing::Test {
 protected:
@@ -93,7 +62,7 @@ TEST_F(GameplayHud, EveryReferenceOfTheLevelControllersIsWired) {
     for (const Case& c : cases) {
         ASSERT_NE(c.component, nullptr);
         SCOPED_TRACE(ctx.runtime().registry().nameOf(*c.component));
-        EXPECT_EQ(WrittenFields::empty(*c.component, ctx.runtime()), c.unwired);
+        EXPECT_EQ(NamedFields::empty(*c.component, ctx.runtime()), c.unwired);
     }
     const auto* screen = ctx.find<GamePlayUIController>();
     EXPECT_EQ(screen->Objectives.size(), 10u);
@@ -137,7 +106,7 @@ TEST_F(GameplayHud, EveryLevelVolumeIsWiredToItsOwnParts) {
         EXPECT_EQ(k.components.size(), k.count);
         for (Component* c : k.components) {
             SCOPED_TRACE(c->gameObject().name());
-            EXPECT_EQ(WrittenFields::empty(*c, ctx.runtime()), k.unwired);
+            EXPECT_EQ(NamedFields::empty(*c, ctx.runtime()), k.unwired);
         }
     }
     for (auto* repair : ctx.scene().findObjectsOfType<RepairPoint>(true)) {
