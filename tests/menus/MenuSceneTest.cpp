@@ -18,6 +18,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/services/HouseAds.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
@@ -545,6 +546,64 @@ void expectTextsFit(SceneTestContext& ctx, const Screen& screen) {
         ++checked;
     }
     EXPECT_GT(checked, 100);
+}
+
+// A widget's screen box: the corners' bounds, pixels.
+UiRect screenBox(const GameObject& o) {
+    const std::array<Vec2, 4> c = o.getComponent<RectTransform>()->getWorldCorners();
+    Vec2 lo = c[0], hi = c[0];
+    for (const Vec2& p : c) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    return {lo, hi - lo};
+}
+
+bool overlaps(const UiRect& a, const UiRect& b) {
+    return a.min.x < b.max().x - 1 && b.min.x < a.max().x - 1 && a.min.y < b.max().y - 1 &&
+           b.min.y < a.max().y - 1;
+}
+
+bool inside(const UiRect& in, const UiRect& out) {
+    return in.min.x >= out.min.x - 1 && in.min.y >= out.min.y - 1 && in.max().x <= out.max().x + 1 &&
+           in.max().y <= out.max().y + 1;
+}
+
+GameObject* childNamed(const GameObject& o, const std::string& name) {
+    for (Transform* c : o.transform().children())
+        if (c->gameObject().name() == name) return &c->gameObject();
+    return nullptr;
+}
+
+// What the player must not see: a label run into its button's icon, a locked level's number through
+// its cover, or the owned bike's tag around the Buy button that shows in its place.
+TEST_F(MenuScene, LabelsClearTheirIconsAndCoversHideWhatIsUnderThem) {
+    loadConfirmed();
+    Display& display = *ctx.runtime().system<Display>();
+    for (const Screen& screen : {Screen{1280, 720}, Screen{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        display.width = screen.width;
+        display.height = screen.height;
+        int buttons = 0;
+        for (Button* b : ctx.scene().findObjectsOfType<Button>(true)) {
+            const GameObject* icon = childNamed(b->gameObject(), "Icon");
+            const GameObject* label = childNamed(b->gameObject(), "Label");
+            if (!icon || !label || !label->getComponent<Text>()) continue;
+            EXPECT_FALSE(overlaps(screenBox(*icon), screenBox(*label))) << b->gameObject().name();
+            ++buttons;
+        }
+        EXPECT_GE(buttons, 8);
+        const UiRect tag = screenBox(object("OwnedTag"));
+        for (int bike = 2; bike <= 5; ++bike) {
+            const GameObject& buy = object("Buy" + std::to_string(bike));
+            EXPECT_TRUE(inside(tag, screenBox(buy))) << buy.name();
+            EXPECT_LT(object("OwnedTag").transform().siblingIndex(), buy.transform().siblingIndex())
+                << buy.name();
+        }
+    }
+    for (int level = 1; level <= 10; ++level) {
+        const GameObject& lock = object("LevelLock" + std::to_string(level));
+        EXPECT_FLOAT_EQ(lock.getComponent<Image>()->color.a, 1.0f) << lock.name();
+        EXPECT_GT(lock.transform().siblingIndex(),
+                  childNamed(*lock.parentObject(), "Number")->transform().siblingIndex());
+    }
 }
 
 TEST_F(MenuScene, EveryTextFitsItsWidgetOnAWideAndANarrowScreen) {
