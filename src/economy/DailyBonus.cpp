@@ -11,6 +11,8 @@
 #include "platform/services/KeyValueStore.h"
 #include "state/_DataManager.h"
 
+#include <limits>
+
 namespace {
 constexpr long kSecondsPerDay = 86400;
 constexpr std::size_t kShownChars = 40;  // of a bad stored text, in a log line
@@ -102,7 +104,11 @@ void DailyBonus::Show_Bonus(BonusItem& entry) {
     if (BonusPanel_ViewPresenter* panel = BonusPanel.get()) panel->Activate_Bonus_Button(entry.id);
     _DataManager* data = manager_ ? manager_->dataManager() : _DataManager::Instance.get();
     entry.Save_Item(data);
-    if (data) data->Total_Bonus_Given(data->Total_Bonus_Given() + 1);
+    if (data) {
+        // An edited count at the store's limit stays there rather than wrapping round.
+        const int given = data->Total_Bonus_Given();
+        if (given < std::numeric_limits<int>::max()) data->Total_Bonus_Given(given + 1);
+    }
     // Until its tap the gift waits here; the next start offers it again.
     prefs().setInt(PENDING_BONUS, entry.id);
     saveCurrentTime();

@@ -2,6 +2,7 @@
 
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
+#include "economy/Coins.h"
 #include "level/CameraAnimationManager.h"
 #include "level/GamePlayUIController.h"
 #include "level/LevelObjects.h"
@@ -81,7 +82,7 @@ int GameController::payReward(bool logTier) {
     const int stars = starsFor(Constant::health);
     if (logTier) Log::info("{}", tierLogLine(stars));
     const int coins = 50 * stars;
-    prefs().setInt("CoinsController", prefs().getInt("CoinsController", 0) + coins);
+    prefs().setInt("CoinsController", economy::addedCoins(prefs().getInt("CoinsController", 0), coins));
     if (Text* text = scoreCoins.get()) text->setText(std::to_string(coins));
     Constant::SetStars(Constant::levelControllerVar, stars);
     level::setShown(stars == 1 ? star1 : stars == 2 ? star2 : star3, true);

@@ -36,6 +36,8 @@ public:
     void Close();
     // A revive starts a new attempt: its result may be given again.
     void newAttempt();
+    // This attempt has its result (a result panel is up until a revive).
+    bool decided() const { return decided_; }
 
 private:
     // Hides the riding controls, silences the bike, plays the jingle and marks the attempt as

@@ -26,6 +26,8 @@ const Color kNightAmbient{0.23f, 0.2223f, 0.2024f, 1};
 }  // namespace
 
 void GamePlayUIController::Pause() {
+    // The back key reaches the pause button under a result panel, whose buttons are all taken.
+    if (const GameController* results = gameController_.get(); results && results->decided()) return;
     level::setShown(Low_Battery, false);
     if (AudioManager* a = sound()) a->StopAllSounds();
     level::setShown(SteeringImage, false);

@@ -2,6 +2,7 @@
 // dialog, the video notices, the withdraw question, the store links and the language.
 #include "menus/MainMenuUIController.h"
 
+#include "economy/Coins.h"
 #include "level/LevelObjects.h"
 #include "menus/AudioManager.h"
 #include "platform/core/Log.h"
@@ -229,7 +230,7 @@ void MainMenuUIController::ReviveCross() { level::setShown(VideoIsNotAvailable, 
 
 void MainMenuUIController::RewardAfterVideo() {
     KeyValueStore& store = prefs();
-    store.setInt("CoinsController", store.getInt("CoinsController", 0) + kVideoReward);
+    store.setInt("CoinsController", economy::addedCoins(store.getInt("CoinsController", 0), kVideoReward));
 }
 
 void MainMenuUIController::OnWithdrawButtonClicked() { level::setShown(SettingsPopup, true); }

@@ -127,6 +127,18 @@ TEST_F(DailyBonusTest, AGiftNeedsAWholeDaySinceTheLastStart) {
         << "switched off for the scene after the last";
 }
 
+// The count of gifts given, edited up to the store's limit, stays there instead of wrapping round.
+TEST_F(DailyBonusTest, TheGiftCountStopsAtTheStoresLimit) {
+    ctx.prefs().setInt("CoinsController", 1000);
+    loadMenu();
+    ctx.prefs().setInt("Total_Bonus_Given", 2147483647);
+    startAfter(25);
+    ASSERT_EQ(offered(), std::vector<int>{0});
+    tap(0);
+    EXPECT_EQ(coins(), 1100);
+    EXPECT_EQ(stored("Total_Bonus_Given"), 2147483647);
+}
+
 TEST_F(DailyBonusTest, EntriesSwitchedOffAreNeverGiven) {
     const std::vector<bool> used = {false, true, false, true, false};
     loadMenu(used);

@@ -94,6 +94,27 @@ TEST_F(Results, AWinPaysUnlocksAsksForAnAdAndFreezesHalfASecondLater) {
     }
 }
 
+// A balance near the store's limit (an edited store, or years of play) stops at the limit instead of
+// wrapping round to a debt, on the first nine levels and on the tenth.
+TEST_F(Results, AWinNearTheCoinLimitStopsAtIt) {
+    constexpr int kLimit = 2147483647;
+    for (const bool last : {false, true}) {
+        for (const int balance : {kLimit - 100, kLimit}) {
+            SCOPED_TRACE(testing::Message() << (last ? "tenth level" : "level 5") << ", balance " << balance);
+            Constant::restoreInitialValues();
+            play.fresh();
+            load(last ? 9 : 4);
+            play.ctx->prefs().setInt("CoinsController", balance);
+            if (last)
+                play.results().LevelSuccessFunc1();
+            else
+                play.results().LevelSuccessFunc();
+            EXPECT_EQ(play.coins(), kLimit);
+            EXPECT_EQ(play.get<Text>("scoreCoins").text, "150");
+        }
+    }
+}
+
 TEST_F(Results, EveryHealthValueFallsInExactlyOneTier) {
     const struct {
         float health;

@@ -1,5 +1,6 @@
 #include "level/GamePlayUIControllerTest.h"
 
+#include "level/GameController.h"
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
@@ -51,6 +52,31 @@ TEST_F(Buttons, PauseFreezesTheLevelAndResumeBringsItBack) {
         EXPECT_EQ(services.ads->calls.back(), "hide banner");
         ctx.step();
         EXPECT_LT(s.TimeLeft, timeLeft);
+    }
+}
+
+// Under a result panel the pause button is out of a finger's reach but not of the back key's; a
+// pause there would put the pause menu over the result. After a revive pausing works again.
+TEST_F(Buttons, PauseDoesNothingOnceTheAttemptHasItsResult) {
+    for (const bool win : {true, false}) {
+        SCOPED_TRACE(win ? "success panel" : "fail panel");
+        resetStatics();
+        Constant::levelControllerVar = 5;
+        CountingScreen& s = ride();
+        stepUntil(1.5f);
+        GameController* results = ctx.find<GameController>();
+        ASSERT_NE(results, nullptr);
+        if (win)
+            results->LevelSuccessFunc();
+        else
+            results->LeveFailFunc();
+        s.Pause();
+        EXPECT_FALSE(shown("pausePanel"));
+        if (!win) {
+            results->newAttempt();
+            s.Pause();
+            EXPECT_TRUE(shown("pausePanel"));
+        }
     }
 }
 

@@ -306,6 +306,11 @@ TEST_F(MainMenuTest, AWatchedVideoPaysFiftyCoins) {
     EXPECT_EQ(ctx.prefs().getInt("CoinsController", 0), 1050);
     ctx.step();
     EXPECT_EQ(coinsText(), "1050");
+
+    // Near the store's limit the balance stops at it rather than wrapping round to a debt.
+    ctx.prefs().setInt("CoinsController", 2147483647 - 10);
+    menu().RewardAfterVideo();
+    EXPECT_EQ(ctx.prefs().getInt("CoinsController", 0), 2147483647);
 }
 
 // Withdrawing brings the notice back in its first state, now and at the next start, and the ads
