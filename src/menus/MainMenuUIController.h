@@ -111,6 +111,8 @@ public:
 private:
     static AudioManager* sound();
     void buttonSound();
+    // Only the tick of the chosen control mode shows.
+    void showControlModeTick();
     void openStorePage(const char* pathAndQuery);
     void showLockOf(int bikeIndex, bool owned);
     void enableTurntable();

@@ -145,25 +145,25 @@ void MainMenuUIController::ControlModeOff() {
 
 void MainMenuUIController::Simple() {
     Constant::ControlModeDecider = 0;
-    level::setShown(acceltick, false);
-    level::setShown(steertick, false);
-    level::setShown(simpletick, true);
+    showControlModeTick();
 }
 
 void MainMenuUIController::Steer() {
     buttonSound();
     Constant::ControlModeDecider = 1;
-    level::setShown(steertick, true);
-    level::setShown(acceltick, false);
-    level::setShown(simpletick, false);
+    showControlModeTick();
 }
 
 void MainMenuUIController::Accel() {
     buttonSound();
     Constant::ControlModeDecider = 2;
-    level::setShown(acceltick, true);
-    level::setShown(simpletick, false);
-    level::setShown(steertick, false);
+    showControlModeTick();
+}
+
+void MainMenuUIController::showControlModeTick() {
+    level::setShown(simpletick, Constant::ControlModeDecider == 0);
+    level::setShown(steertick, Constant::ControlModeDecider == 1);
+    level::setShown(acceltick, Constant::ControlModeDecider == 2);
 }
 
 void MainMenuUIController::store() {
